@@ -347,20 +347,43 @@ protected:
     HFONT font_ = nullptr;
 };
 
-TEST_F(IconButtonLabel, TextAtTheLeftInTheWindowTextColourMovingWhenDown)
+TEST_F(IconButtonLabel, TextAtTheLeftInTheWindowTextColour)
 {
     HWND control = CreateLabelled(0, 0);
-    const Ink up = FindInk(ReadWindow(control), Sys(COLOR_WINDOWTEXT));
-    ASSERT_GT(up.count, 0);
-    EXPECT_TRUE(Within(up.box, LabelBox(0)));
+    const Ink ink = FindInk(ReadWindow(control), Sys(COLOR_WINDOWTEXT));
+    ASSERT_GT(ink.count, 0);
+    EXPECT_TRUE(Within(ink.box, LabelBox(0)));
+}
 
-    SendMessageA(control, BM_SETCHECK, 1, 0);
-    const Ink down = FindInk(ReadWindow(control), Sys(COLOR_WINDOWTEXT));
-    EXPECT_EQ(down.count, up.count);
-    EXPECT_EQ(down.box.left, up.box.left + 2);
-    EXPECT_EQ(down.box.top, up.box.top + 2);
-    EXPECT_EQ(down.box.right, up.box.right + 2);
-    EXPECT_EQ(down.box.bottom, up.box.bottom + 2);
+TEST_F(IconButtonLabel, ShownDownTheTextMovesTwoPixelsWhateverTheLook)
+{
+    const COLORREF text = Sys(COLOR_WINDOWTEXT);
+    const COLORREF inverted = ~text & 0xFFFFFF;
+    const struct {
+        const char* name;
+        DWORD style;
+        COLORREF up, down; // the text's colour in either state
+    } cases[] = {
+        {"active", 0, text, text},
+        {"inactive", kInactive, Sys(COLOR_BTNSHADOW), Sys(COLOR_BTNSHADOW)},
+        {"outline", kOutline, text, inverted},
+    };
+    // Inside the frame's rings, where only the label can put these colours.
+    const RECT inside = {3, 3, kW - 3, kH - 3};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HWND control = CreateLabelled(c.style, 0);
+        const Ink up = FindInk(Crop(ReadWindow(control), inside), c.up);
+        SendMessageA(control, BM_SETCHECK, 1, 0);
+        const Ink down = FindInk(Crop(ReadWindow(control), inside), c.down);
+        ASSERT_GT(up.count, 0);
+        EXPECT_EQ(down.count, up.count);
+        EXPECT_EQ(down.box.left, up.box.left + 2);
+        EXPECT_EQ(down.box.top, up.box.top + 2);
+        EXPECT_EQ(down.box.right, up.box.right + 2);
+        EXPECT_EQ(down.box.bottom, up.box.bottom + 2);
+        DestroyWindow(control);
+    }
 }
 
 TEST_F(IconButtonLabel, LabelledImageIsCentred16PixelsLeftOfTheRightEdge)
