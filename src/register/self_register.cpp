@@ -67,7 +67,8 @@ static void RegisterUnderEffectNumber()
     LoadStringResource(IDS_MENU_ENTRY, menuEntry, kTextCapacity);
     // The name is the second piece of "category>name"; a menu entry without
     // one gives an empty name.
-    const char* name = strtok(menuEntry, kMenuSeparators) ? strtok(nullptr, kMenuSeparators) : nullptr;
+    const char* name =
+        strtok(menuEntry, kMenuSeparators) ? strtok(nullptr, kMenuSeparators) : nullptr;
     if (!name)
         name = "";
     LoadModulePath(path);

@@ -8,7 +8,7 @@
 
 LeadByteInfo LeadByteTable;
 
-static const uint16_t kBlankMax = 32;      // blanks: the space and every control character
+static const uint16_t kBlankMax = 32;       // blanks: the space and every control character
 static const uint16_t kFirstPrintable = 32; // codes below it are skipped inside a number
 static const uint16_t kSpace = 32;
 static const uint16_t kQuote = 34;

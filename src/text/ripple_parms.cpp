@@ -21,8 +21,8 @@ static const struct {
     int32_t upTo;
     int32_t id;
 } kDirections[] = {
-    {67, IDB_UP_RIGHT}, {112, IDB_RIGHT}, {157, IDB_DOWN_RIGHT}, {202, IDB_DOWN},
-    {247, IDB_DOWN_LEFT}, {292, IDB_LEFT}, {337, IDB_UP_LEFT},
+    {67, IDB_UP_RIGHT},   {112, IDB_RIGHT}, {157, IDB_DOWN_RIGHT}, {202, IDB_DOWN},
+    {247, IDB_DOWN_LEFT}, {292, IDB_LEFT},  {337, IDB_UP_LEFT},
 };
 static const int32_t kUpFrom = 338;
 static const int32_t kUpBelow = 22;

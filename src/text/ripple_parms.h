@@ -7,11 +7,11 @@
 #include "text/string_resource.h"
 
 struct RippleParms {
-    int32_t degrees;       // twist in degrees
-    int32_t clockwise;     // non-zero: clockwise first
-    int32_t directionId;   // 216 to 223, derived from the degrees
-    int32_t width;         // ring width
-    int32_t highQuality;   // non-zero: bilinear resampling
+    int32_t degrees;     // twist in degrees
+    int32_t clockwise;   // non-zero: clockwise first
+    int32_t directionId; // 216 to 223, derived from the degrees
+    int32_t width;       // ring width
+    int32_t highQuality; // non-zero: bilinear resampling
 };
 static_assert(sizeof(RippleParms) == 20, "");
 

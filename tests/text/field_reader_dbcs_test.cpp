@@ -8,7 +8,8 @@
 #include "field_cases.h"
 #include "text/field_reader.h"
 
-namespace {
+namespace
+{
 
 bool InCodePageRanges(const CPINFO& info, int byte)
 {
@@ -19,8 +20,9 @@ bool InCodePageRanges(const CPINFO& info, int byte)
     return false;
 }
 
-class FieldReaderDoubleByte : public testing::Test {
-protected:
+class FieldReaderDoubleByte : public testing::Test
+{
+  protected:
     void SetUp() override
     {
         ASSERT_EQ(GetACP(), 932u) << "this program must run under the Japanese code page";
@@ -80,7 +82,9 @@ TEST_F(FieldReaderDoubleByte, FieldsTable)
         {"\x81  7", 1, true, 7, 3},
         {"\x82\x54 5", 1, true, 5, 3},
         {"12\x82\x54", 0, true, 12, 0},
-        {"12\x82\x54" "5", 0, true, 12, 0},
+        {"12\x82\x54"
+         "5",
+         0, true, 12, 0},
         {"\"\x82\x54 \" 9", 1, true, 9, 6},
         {"-\x82", 0, true, 0, 0},
         {"7 \x82", 1, true, 0, 2},
@@ -95,10 +99,11 @@ TEST_F(FieldReaderDoubleByte, FieldsTable)
 
 TEST_F(FieldReaderDoubleByte, EveryOperationStopsAtTheZero)
 {
-    const char* texts[] = {"", " ", "7", "\"a 1", "1 2 ", "\x81", "\x81\x20", "7 \x82", "\"\x82",
-                           "-\x82", "\x82\x54\x82", "\xe0\xfc\xfc", "12\x82\x54"};
+    const char* texts[] = {"",          " ",      "7",      "\"a 1", "1 2 ",         "\x81",
+                           "\x81\x20",  "7 \x82", "\"\x82", "-\x82", "\x82\x54\x82", "\xe0\xfc\xfc",
+                           "12\x82\x54"};
     for (const char* text : texts)
         CheckEveryOperationStopsAtZero(text);
 }
 
-}  // namespace
+} // namespace

@@ -7,14 +7,15 @@
 #include "field_cases.h"
 #include "text/field_reader.h"
 
-namespace {
+namespace
+{
 
 TEST(FieldReaderSingleByte, CodePageHasNoLeadBytes)
 {
     CPINFO info;
     ASSERT_TRUE(GetCPInfo(CP_ACP, &info));
-    ASSERT_EQ(info.MaxCharSize, 1u) << "this program must run under a single-byte code page, not "
-                                    << GetACP();
+    ASSERT_EQ(info.MaxCharSize, 1u)
+        << "this program must run under a single-byte code page, not " << GetACP();
     EXPECT_EQ(LeadByteTable.maxCharSize, 1u);
     EXPECT_FALSE(LeadByteTable.doubleByte);
     EXPECT_EQ(LeadByteTable.ranges[0], 0);
@@ -38,12 +39,8 @@ TEST(FieldReaderSingleByte, FieldsTable)
     // Bytes that would be lead bytes elsewhere are single characters here:
     // the space after one separates fields, and a number ends before them.
     const FieldCase highBytes[] = {
-        {"\x81 7", 1, true, 7, 2},
-        {"\x82\x54 5", 1, true, 5, 3},
-        {"12\x82\x54", 0, true, 12, 0},
-        {"-\x82", 0, true, 0, 0},
-        {"7 \x82", 1, true, 0, 2},
-        {"7 \x82", 2, false, 0, -1},
+        {"\x81 7", 1, true, 7, 2}, {"\x82\x54 5", 1, true, 5, 3}, {"12\x82\x54", 0, true, 12, 0},
+        {"-\x82", 0, true, 0, 0},  {"7 \x82", 1, true, 0, 2},     {"7 \x82", 2, false, 0, -1},
     };
     for (const FieldCase& c : highBytes)
         CheckFieldCase(c);
@@ -51,8 +48,9 @@ TEST(FieldReaderSingleByte, FieldsTable)
 
 TEST(FieldReaderSingleByte, EveryOperationStopsAtTheZero)
 {
-    const char* texts[] = {"", " ", "7", "-", "\"", "\"a 1", "1 2 ", "12-3", "\t", "0 0 360 1 36 0",
-                           "\x81", "7 \x82", "\xff\xff"};
+    const char* texts[] = {"",      " ",      "7",       "-",  "\"",
+                           "\"a 1", "1 2 ",   "12-3",    "\t", "0 0 360 1 36 0",
+                           "\x81",  "7 \x82", "\xff\xff"};
     for (const char* text : texts)
         CheckEveryOperationStopsAtZero(text);
 }
@@ -60,8 +58,10 @@ TEST(FieldReaderSingleByte, EveryOperationStopsAtTheZero)
 TEST(FieldReader, GuardedTextFaultsAreCounted)
 {
     // The over-read check itself: a read of the byte after the zero is seen.
-    EXPECT_EQ(OverReads("ab", [](const char* text) { (void)*(volatile const char*)(text + 3); }), 1);
-    EXPECT_EQ(OverReads("ab", [](const char* text) { (void)*(volatile const char*)(text + 2); }), 0);
+    EXPECT_EQ(OverReads("ab", [](const char* text) { (void)*(volatile const char*)(text + 3); }),
+              1);
+    EXPECT_EQ(OverReads("ab", [](const char* text) { (void)*(volatile const char*)(text + 2); }),
+              0);
 }
 
 TEST(FieldReader, NullPositionsAndTexts)
@@ -81,17 +81,12 @@ TEST(FieldReader, SkipBlanksAndFindChar)
 {
     const struct {
         const char* text;
-        int afterBlanks;  // offset SkipBlanks reaches
-        int space;        // offset FindChar(' ') finds, -1 for none
-        int quote;        // offset FindChar('"') finds, -1 for none
+        int afterBlanks; // offset SkipBlanks reaches
+        int space;       // offset FindChar(' ') finds, -1 for none
+        int quote;       // offset FindChar('"') finds, -1 for none
     } cases[] = {
-        {"", 0, -1, -1},
-        {"   ", 3, 0, -1},
-        {"\x01\x1f!", 2, -1, -1},
-        {"ab c", 0, 2, -1},
-        {" x", 1, 0, -1},
-        {"a\tb\"c d", 0, 5, 3},
-        {"\"", 0, -1, 0},
+        {"", 0, -1, -1},  {"   ", 3, 0, -1},      {"\x01\x1f!", 2, -1, -1}, {"ab c", 0, 2, -1},
+        {" x", 1, 0, -1}, {"a\tb\"c d", 0, 5, 3}, {"\"", 0, -1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "'" << c.text << "'");
@@ -131,4 +126,4 @@ TEST(FieldReader, TextEqualNoCase)
     }
 }
 
-}  // namespace
+} // namespace

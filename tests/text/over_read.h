@@ -10,8 +10,9 @@
 
 #include "guarded_text.h"
 
-class OverReadCount {
-public:
+class OverReadCount
+{
+  public:
     explicit OverReadCount(const GuardedText& text) : guard_(text.end())
     {
         active_ = this;
@@ -29,7 +30,7 @@ public:
 
     int Faults() const { return faults_; }
 
-private:
+  private:
     static const SIZE_T kPage = 4096;
 
     static LONG WINAPI OnException(EXCEPTION_POINTERS* info)

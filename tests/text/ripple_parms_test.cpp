@@ -13,7 +13,8 @@
 #include "over_read.h"
 #include "text/ripple_parms.h"
 
-namespace {
+namespace
+{
 
 struct Values {
     int32_t degrees, clockwise, directionId, width, highQuality;
@@ -42,7 +43,7 @@ bool FreeAsHost(char* text)
 TEST(ParseRippleParms, TextsTable)
 {
     const struct {
-        const char* text;  // null: no text
+        const char* text; // null: no text
         Values expected;
     } cases[] = {
         {nullptr, {90, 1, 219, 100, 0}},
@@ -107,13 +108,12 @@ TEST(DirectionIconId, DegreesTable)
     const struct {
         int32_t degrees, id;
     } cases[] = {
-        {0, 222},     {21, 222},    {22, 221},    {67, 221},   {68, 219},    {90, 219},
-        {112, 219},   {113, 216},   {157, 216},   {158, 217},  {180, 217},   {202, 217},
-        {203, 218},   {247, 218},   {248, 220},   {292, 220},  {293, 223},   {337, 223},
-        {338, 222},   {359, 222},   {360, 222},   {405, 221},  {697, 223},   {698, 222},
-        {720, 222},   {-1, 222},    {-45, 222},   {-90, 222},  {-180, 222},  {-270, 222},
-        {-359, 222},  {INT_MIN, 222},
-        {INT_MAX, 216},  // 2147483647 = 360 * 5965232 + 127
+        {0, 222},    {21, 222},      {22, 221},      {67, 221},  {68, 219},   {90, 219},
+        {112, 219},  {113, 216},     {157, 216},     {158, 217}, {180, 217},  {202, 217},
+        {203, 218},  {247, 218},     {248, 220},     {292, 220}, {293, 223},  {337, 223},
+        {338, 222},  {359, 222},     {360, 222},     {405, 221}, {697, 223},  {698, 222},
+        {720, 222},  {-1, 222},      {-45, 222},     {-90, 222}, {-180, 222}, {-270, 222},
+        {-359, 222}, {INT_MIN, 222}, {INT_MAX, 216}, // 2147483647 = 360 * 5965232 + 127
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.degrees);
@@ -172,4 +172,4 @@ TEST(FXGetParms, NoRecordOrNoMemoryGivesNull)
     }
 }
 
-}  // namespace
+} // namespace

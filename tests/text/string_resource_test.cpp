@@ -11,7 +11,8 @@
 #include "resource_ids.h"
 #include "text/string_resource.h"
 
-namespace {
+namespace
+{
 
 const char kHelpText[] =
     "The Circular Ripple effect creates the impression of alternately twisting\n"
@@ -28,10 +29,8 @@ TEST(LoadStringResource, EntriesOfTheStringTable)
         unsigned id;
         std::string text;
     } cases[] = {
-        {IDS_PARMS_FORMAT, "%d %d %d %d"},
-        {IDS_MENU_ENTRY, "Distortion>Circular Ripple"},
-        {IDS_CATEGORY, "Distortion"},
-        {IDS_HELP_CAPTION, "Circular Ripple"},
+        {IDS_PARMS_FORMAT, "%d %d %d %d"}, {IDS_MENU_ENTRY, "Distortion>Circular Ripple"},
+        {IDS_CATEGORY, "Distortion"},      {IDS_HELP_CAPTION, "Circular Ripple"},
         {IDS_HELP_TEXT, kHelpText},
     };
     for (const auto& c : cases) {
@@ -75,4 +74,4 @@ TEST(FormatStringResource, MissingEntryOrNoMemoryGivesNull)
     }
 }
 
-}  // namespace
+} // namespace
