@@ -271,6 +271,7 @@ TEST_F(LoadedModule, GetParmsTextBelongsToTheHost)
     EXPECT_STREQ(text, "-2147483648 1 100 0");
     HGLOBAL handle = GlobalHandle(text);
     ASSERT_NE(handle, nullptr);
+    EXPECT_NE((void*)handle, (void*)text) << "a moveable block";
     EXPECT_EQ(GlobalSize(handle), 144u);
     EXPECT_EQ(GlobalFlags(handle) & GMEM_LOCKCOUNT, 1u);
     GlobalUnlock(handle);
