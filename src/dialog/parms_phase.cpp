@@ -45,11 +45,16 @@ void CreateParmsDialog(FXParmsContext* context)
 
 // The icon button class is registered first: while a phase is open (or a
 // refused one not yet ended) the registration fails, and the refused call
-// then leaves the current context and the open dialog's record alone.
+// then leaves the current context and the open dialog's record alone. A
+// refused context of its own gets an empty slot, so that FXGetParms gives it
+// no text and FXEndParms frees nothing the module did not allocate.
 extern "C" int __cdecl FXBeginParms(FXParmsContext* context, const char* text)
 {
-    if (!RegisterIconButtonClass(ModuleInstance, 0))
+    if (!RegisterIconButtonClass(ModuleInstance, 0)) {
+        if (context != CurrentParmsContext)
+            context->parameters = nullptr;
         return 0;
+    }
     CurrentParmsContext = context;
     context->parameters = ParseRippleParms(text, nullptr);
     // The dialog reads its record without looking: no record, no dialog.

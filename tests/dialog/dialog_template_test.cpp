@@ -165,3 +165,32 @@ TEST(SetTemplateFont, AFaceTooLongForTheBufferKeepsTheTemplatesOwnEntry)
             ASSERT_EQ(copy.data()[i], 0);
     }
 }
+
+// A template without a font entry of its own gets one: DS_SETFONT is set and
+// the items move from right after the title to the boundary after the entry.
+TEST(SetTemplateFont, AddsAFontEntryToATemplateWithoutOne)
+{
+    const std::vector<BYTE> resource = DialogResourceBytes(101);
+    const ParsedTemplate original = ParseDialogTemplate(resource.data(), (DWORD)resource.size());
+    ASSERT_TRUE(original.ok) << original.error;
+    // Template 101 without its font entry: the items follow the empty title,
+    // which ends on a 4-byte boundary.
+    ASSERT_EQ(kFontEntryOffset % 4, 0u);
+    std::vector<BYTE> fontless = resource;
+    fontless.erase(fontless.begin() + kFontEntryOffset,
+                   fontless.begin() + original.items[0].offset);
+    const DWORD style = kTemplateStyle & ~DS_SETFONT;
+    memcpy(fontless.data(), &style, sizeof style);
+    const DWORD size = (DWORD)fontless.size();
+
+    GuardedBuffer copy(size + kSpareBytes);
+    memcpy(copy.data(), fontless.data(), size);
+    SetTemplateFont(copy.data(), size, "Arial", 10);
+    const ParsedTemplate t = ParseDialogTemplate(copy.data(), size + kSpareBytes);
+    ASSERT_TRUE(t.ok) << t.error;
+    ExpectHeaderKept(t, kTemplateStyle);
+    EXPECT_EQ(t.pointSize, 10);
+    EXPECT_EQ(t.face, L"Arial");
+    EXPECT_EQ(t.fontLength, 14u);
+    ExpectItemsMoved(fontless, copy.data(), size + kSpareBytes, AlignUp4(kFontEntryOffset + 14));
+}

@@ -140,10 +140,13 @@ TEST_F(ParmsPhase, ARefusedOpenLeavesTheOpenDialogItsRecord)
     EXPECT_EQ(Text(&a), "45 0 250 1");
 
     GlobalMemoryWatch watch(module);
+    // Whatever the host left in the slot of a context the module never used.
+    static char hostData[32];
+    b.parameters = hostData;
     EXPECT_EQ(begin(&b, "10 1 20 0"), 0);
     EXPECT_EQ(begin(&a, "10 1 20 0"), 0);
     EXPECT_EQ(watch.Allocations(), 0) << "a refused call takes no record";
-    EXPECT_EQ(b.parameters, nullptr) << "the refused context's slot is not written";
+    EXPECT_EQ(b.parameters, nullptr) << "the refused context gets an empty slot";
     EXPECT_EQ(Record(a), record);
 
     // The dialog still edits the first context's record.
@@ -151,6 +154,15 @@ TEST_F(ParmsPhase, ARefusedOpenLeavesTheOpenDialogItsRecord)
     EXPECT_EQ(Record(a)->clockwise, 1);
     EXPECT_EQ(Text(&a), "45 1 250 1");
     EXPECT_EQ(get(&b), nullptr);
+
+    // Ending the refused context closes the phase and frees nothing of the
+    // host's; the first context's record goes with its own FXEndParms.
+    EXPECT_EQ(end(&b), 1);
+    EXPECT_EQ(Dialogs(), 0);
+    EXPECT_FALSE(IconClassRegistered());
+    EXPECT_EQ(Record(a), record);
+    EXPECT_EQ(end(&a), 1);
+    EXPECT_EQ(a.parameters, nullptr);
 }
 
 TEST_F(ParmsPhase, TheDialogIsShownFirstInTheHostWindowWithTheHostsFont)

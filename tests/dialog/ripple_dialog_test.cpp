@@ -227,6 +227,43 @@ TEST_F(RippleDialog, CheckBoxesToggleTheirFields)
     }
 }
 
+// After every change the host's text carries what the dialog shows.
+TEST_F(RippleDialog, TheParameterTextFollowsTheDialog)
+{
+    Open("45 0 250 1");
+    const struct {
+        const char* step;
+        int id;
+        WPARAM key; // 0: a click
+    } steps[] = {
+        {"opened", 0, 0},
+        {"degrees one line up", IDC_DEGREES_SLIDER, VK_RIGHT},
+        {"width one page down", IDC_WIDTH_SLIDER, VK_NEXT},
+        {"clockwise", IDC_CLOCKWISE, 0},
+        {"high quality", IDC_HIGH_QUALITY, 0},
+        {"degrees to the end", IDC_DEGREES_SLIDER, VK_END},
+        {"width to the start", IDC_WIDTH_SLIDER, VK_HOME},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.step);
+        if (s.id && s.key)
+            Key(s.id, s.key);
+        else if (s.id)
+            Click(s.id);
+        char* text = FXGetParms(&context);
+        ASSERT_NE(text, nullptr);
+        const std::string shown =
+            Label(IDC_DEGREES_LABEL) + " " + (Checked(IDC_CLOCKWISE) ? "1" : "0") + " " +
+            Label(IDC_WIDTH_LABEL) + " " + (Checked(IDC_HIGH_QUALITY) ? "1" : "0");
+        EXPECT_EQ(text, shown);
+        HGLOBAL handle = GlobalHandle(text);
+        GlobalUnlock(handle);
+        GlobalFree(handle);
+    }
+    EXPECT_EQ(Label(IDC_DEGREES_LABEL), "359");
+    EXPECT_EQ(Label(IDC_WIDTH_LABEL), "10");
+}
+
 TEST_F(RippleDialog, DefaultButtonCommandsChangeNothing)
 {
     Open("45 0 250 1");
