@@ -1,10 +1,19 @@
-// The finished template on a double-byte enabled system (the test runs with
-// a Japanese locale, ANSI code page 932): the double-byte face at 9 points,
-// whatever the host gives.
+// The finished template and the dialog on a double-byte enabled system (the
+// test runs with a Japanese locale, ANSI code page 932): the double-byte face
+// at 9 points, whatever the host gives.
 #include <gtest/gtest.h>
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <cstring>
 
 #include "dialog/dialog_template.h"
+#include "dialog/parms_phase.h"
+#include "host/exports.h"
+#include "resource_ids.h"
 #include "template_expectations.h"
+#include "test_windows.h"
 
 TEST(LoadDialogTemplateDoubleByte, TakesTheDoubleByteFaceAtNinePoints)
 {
@@ -29,4 +38,30 @@ TEST(LoadDialogTemplateDoubleByte, TakesTheDoubleByteFaceAtNinePoints)
         GlobalUnlock(handle);
         GlobalFree(handle);
     }
+}
+
+// The dialog manager reads the finished template: the items moved behind the
+// double-byte face come out as the nine controls with their texts.
+TEST(ParmsPhaseDoubleByte, OpensTheDialogFromTheFinishedTemplate)
+{
+    RegisterTrackbars();
+    HostWindows windows;
+    FXParmsContext context = {};
+    context.parentWindow = windows.host;
+    strcpy(context.faceName, "Arial");
+    context.pointSize = 10;
+    ASSERT_EQ(FXBeginParms(&context, "45 0 250 1"), 1);
+    ASSERT_NE(ParmsDialog, nullptr);
+    int controls = 0;
+    for (HWND child = GetWindow(ParmsDialog, GW_CHILD); child;
+         child = GetWindow(child, GW_HWNDNEXT))
+        ++controls;
+    EXPECT_EQ(controls, 9);
+    char text[64] = "";
+    GetDlgItemTextA(ParmsDialog, IDC_HELP_BUTTON, text, sizeof text);
+    EXPECT_STREQ(text, "Circular Ripple");
+    GetDlgItemTextA(ParmsDialog, IDC_DEGREES_LABEL, text, sizeof text);
+    EXPECT_STREQ(text, "45");
+    EXPECT_EQ(SendDlgItemMessageA(ParmsDialog, IDC_WIDTH_SLIDER, TBM_GETPOS, 0, 0), 250);
+    EXPECT_EQ(FXEndParms(&context), 1);
 }
