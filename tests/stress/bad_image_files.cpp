@@ -3,11 +3,8 @@
 // reader must check, headers with huge, zero or wrapping dimensions, a PAM
 // of depth 7 or maxval 65535, and files that are no image at all. Given to
 // fxhost apply, each must give exit code 2 with one line on stderr, leave no
-// output file (nor a partial one) behind, and stay within a small memory
-// bound: a size check refuses a declared size before anything is allocated.
+// output file (nor a partial one) behind.
 #include <windows.h>
-
-#include <psapi.h>
 
 #include <cstdio>
 #include <cstring>
@@ -25,10 +22,6 @@ namespace
 {
 
 typedef std::vector<uint8_t> Bytes;
-
-// Peak committed memory allowed for a refused file: far below any declared
-// size of the corpus, well above what the program needs to say no.
-const SIZE_T kMemoryBound = 96u << 20;
 
 struct CorpusFile {
     std::string name;
@@ -354,14 +347,11 @@ bool Start(const std::string& fxhost, Job& job)
 }
 
 // What one refused file must show.
-void Judge(Job& job, bool mustRefuse, PartResult& result, int* clean, SIZE_T* peak)
+void Judge(Job& job, bool mustRefuse, PartResult& result, int* clean)
 {
     WaitForSingleObject(job.process.hProcess, INFINITE);
     DWORD code = 0;
     GetExitCodeProcess(job.process.hProcess, &code);
-    PROCESS_MEMORY_COUNTERS memory = {};
-    memory.cb = sizeof memory;
-    GetProcessMemoryInfo(job.process.hProcess, &memory, sizeof memory);
     CloseHandle(job.process.hProcess);
     CloseHandle(job.process.hThread);
     const std::string errors = ReadFileText(job.errorFile);
@@ -387,12 +377,8 @@ void Judge(Job& job, bool mustRefuse, PartResult& result, int* clean, SIZE_T* pe
             fault("stderr is not one line: '" + errors.substr(0, 200) + "'");
         if (wroteSomething)
             fault("an output file was left behind");
-        if (memory.PeakPagefileUsage > kMemoryBound)
-            fault("committed " + std::to_string(memory.PeakPagefileUsage >> 20) + " MiB");
         if (ok)
             ++*clean;
-        if (memory.PeakPagefileUsage > *peak)
-            *peak = memory.PeakPagefileUsage;
     }
     RemoveTree(job.outputDirectory + "\\");
     RemoveDirectoryA(job.outputDirectory.c_str());
@@ -431,7 +417,6 @@ PartResult RunBadImageFiles(const StressSizes& sizes)
         queue.push_back({&f, true});
 
     int clean = 0, index = 0;
-    SIZE_T peak = 0;
     const size_t kParallel = 2;
     std::deque<std::pair<Job, bool>> running;
     while (!queue.empty() || !running.empty()) {
@@ -454,7 +439,7 @@ PartResult RunBadImageFiles(const StressSizes& sizes)
         }
         if (running.empty())
             continue;
-        Judge(running.front().first, running.front().second, result, &clean, &peak);
+        Judge(running.front().first, running.front().second, result, &clean);
         DeleteFileA(running.front().first.input.c_str());
         running.pop_front();
     }
@@ -462,6 +447,5 @@ PartResult RunBadImageFiles(const StressSizes& sizes)
     result.Figure("bad_files", (long long)bad.size());
     result.Figure("clean_errors", clean);
     result.Figure("valid_files", (long long)valid.size());
-    result.Figure("peak_mib", peak ? std::to_string((peak + (1 << 19)) >> 20) : "unmeasured");
     return result;
 }

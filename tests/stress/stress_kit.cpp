@@ -11,7 +11,7 @@ const char kModuleFile[] = "CircularRipple.dll";
 // ---------------------------------------------------------------------------
 // Figures and faults.
 
-enum { kKeptFaultNotes = 12 };
+enum { kKeptFaultNotes = 500 };
 
 void PartResult::Fault(const std::string& what)
 {

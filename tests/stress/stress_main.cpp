@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,21 +43,25 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS* info)
 
 int Usage()
 {
-    fprintf(stderr, "usage: stress.exe [--short] [--seed N] [--fxhost PATH] [PART...]\nparts:");
+    fprintf(stderr, "usage: stress.exe [--short] [--verbose] [--seed N] [--fxhost PATH] [PART...]\nparts:");
     for (const Part& part : kParts)
         fprintf(stderr, " %s", part.name);
     fprintf(stderr, "\n");
     return 2;
 }
 
+// Faults described on stderr unless --verbose asks for all that were kept.
+size_t shownFaults = 12;
+
 void Print(const PartResult& result)
 {
     printf("stress: %s\n", result.Line().c_str());
     for (const std::string& line : result.ExtraLines())
         printf("stress: %s %s\n", result.Part().c_str(), line.c_str());
-    for (const std::string& note : result.FaultNotes())
-        fprintf(stderr, "stress: fault: %s: %s\n", result.Part().c_str(), note.c_str());
-    if (result.Faults() > (int)result.FaultNotes().size())
+    const std::vector<std::string>& notes = result.FaultNotes();
+    for (size_t i = 0; i < notes.size() && i < shownFaults; ++i)
+        fprintf(stderr, "stress: fault: %s: %s\n", result.Part().c_str(), notes[i].c_str());
+    if (result.Faults() > (int)std::min(notes.size(), shownFaults))
         fprintf(stderr, "stress: fault: %s: ... %d fault(s) in all\n", result.Part().c_str(),
                 result.Faults());
     fflush(stdout);
@@ -82,6 +87,8 @@ int main(int argc, char** argv)
             sizes.renders = quick.renders;
             sizes.cycles = quick.cycles;
             sizes.badFileLengths = quick.badFileLengths;
+        } else if (arg == "--verbose") {
+            shownFaults = (size_t)-1;
         } else if (arg == "--seed" && i + 1 < argc) {
             sizes.seed = (uint32_t)strtoul(argv[++i], nullptr, 0);
         } else if (arg == "--fxhost" && i + 1 < argc) {

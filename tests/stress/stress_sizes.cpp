@@ -4,10 +4,10 @@
 StressSizes ShortSizes()
 {
     StressSizes sizes;
-    sizes.hostileTexts = 4000;
-    sizes.hostileDialogTexts = 40;
-    sizes.renders = 400;
-    sizes.cycles = 20;
+    sizes.hostileTexts = 10000;
+    sizes.hostileDialogTexts = 60;
+    sizes.renders = 1000;
+    sizes.cycles = 50;
     sizes.badFileLengths = 3;
     return sizes;
 }

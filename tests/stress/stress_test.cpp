@@ -20,7 +20,7 @@ TEST_F(StressShort, LoadUseAndUnloadCycles)
 {
     const PartResult result = RunLongRun(ShortSizes());
     ExpectNoFaults(result);
-    EXPECT_NE(result.Line().find("cycles=20 leaked_blocks=0 leaked_gdi=0 leaked_classes=0"),
+    EXPECT_NE(result.Line().find("cycles=50 leaked_blocks=0 leaked_gdi=0 leaked_classes=0"),
               std::string::npos)
         << result.Line();
 }
