@@ -20,6 +20,8 @@ TEST_F(StressShort, LoadUseAndUnloadCycles)
 {
     const PartResult result = RunLongRun(ShortSizes());
     ExpectNoFaults(result);
+    if (IsSkipped())
+        return;
     EXPECT_NE(result.Line().find("cycles=50 leaked_blocks=0 leaked_gdi=0 leaked_classes=0"),
               std::string::npos)
         << result.Line();
@@ -39,15 +41,14 @@ TEST_F(StressShort, CancelAtEveryRow)
 {
     const PartResult result = RunCancelRows(ShortSizes());
     ExpectNoFaults(result);
+    if (IsSkipped())
+        return;
     EXPECT_NE(result.Line().find("cancel_rows=50 exact=50"), std::string::npos) << result.Line();
 }
 
 TEST_F(StressShort, BadImageFiles)
 {
-    const PartResult result = RunBadImageFiles(ShortSizes());
-    if (result.Line() == "bad_files=unavailable")
-        GTEST_SKIP() << "fxhost is not built";
-    ExpectNoFaults(result);
+    ExpectNoFaults(RunBadImageFiles(ShortSizes()));
 }
 
 } // namespace
