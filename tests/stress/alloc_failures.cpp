@@ -59,8 +59,8 @@ class EffectFailures
         scene.Fill(random);
         scene.SetRect(1, 1, 7, 5);
         text_ = highQuality ? "45 1 20 1" : "300 0 7 0";
-        label_ = "effect type " + std::to_string(pixelType) + " quality " +
-                 std::to_string(highQuality);
+        label_ =
+            "effect type " + std::to_string(pixelType) + " quality " + std::to_string(highQuality);
 
         Counts counts;
         if (!NormalRun(scene, &counts, &reference_))
@@ -116,8 +116,8 @@ class EffectFailures
 
     bool FailingRun(EffectScene& scene, const Counts& counts, int failing, bool failLock)
     {
-        const std::string where =
-            label_ + ", allocation " + std::to_string(failing) + " failing in " + ModeName(failLock);
+        const std::string where = label_ + ", allocation " + std::to_string(failing) +
+                                  " failing in " + ModeName(failLock);
         const size_t faultsBefore = result_.Faults();
         scene.Reset();
         ResetProgress(scene.Rows());

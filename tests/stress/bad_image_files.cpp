@@ -150,12 +150,14 @@ std::vector<Base> ValidFiles()
         for (size_t i = typeEnd; i < header.size(); ++i)
             checked.push_back(i);
         bases.push_back({{std::string("pam") + std::to_string(depths[t]) + ".pam", bytes},
-                         bytes.size(), checked});
+                         bytes.size(),
+                         checked});
     }
     for (int channels : {1, 3, 4}) {
         const Bytes bytes = Png(channels);
         // Every byte before IEND: signature, IHDR and IDAT with their checksums.
-        bases.push_back({{"png" + std::to_string(channels) + ".png", bytes}, bytes.size() - 12,
+        bases.push_back({{"png" + std::to_string(channels) + ".png", bytes},
+                         bytes.size() - 12,
                          Range(0, bytes.size() - 12)});
     }
     return bases;
@@ -181,8 +183,7 @@ std::vector<CorpusFile> HostileHeaders()
         {"int-max.pam", Join(PamHeader("2147483647", "2", 1, 255, "GRAYSCALE"), some)},
         {"depth-7.pam", Join(PamHeader("7", "5", 7, 255, "RGB_ALPHA"), Bytes(7 * 5 * 7, 1))},
         {"depth-0.pam", Join(PamHeader("7", "5", 0, 255, "GRAYSCALE"), some)},
-        {"maxval-65535.pam",
-         Join(PamHeader("7", "5", 1, 65535, "GRAYSCALE"), Bytes(7 * 5 * 2, 1))},
+        {"maxval-65535.pam", Join(PamHeader("7", "5", 1, 65535, "GRAYSCALE"), Bytes(7 * 5 * 2, 1))},
         {"no-endhdr.pam", Join("P7\nWIDTH 7\nHEIGHT 5\nDEPTH 1\nMAXVAL 255\n", some)},
         {"huge.png", PngDeclaring(100000, 100000)},
         {"zero-width.png", PngDeclaring(0, 5)},
@@ -212,8 +213,7 @@ std::vector<CorpusFile> NotImages(Random& random)
     };
 }
 
-std::vector<CorpusFile> BadFiles(const std::vector<Base>& bases, int lengthsPerFile,
-                                 Random& random)
+std::vector<CorpusFile> BadFiles(const std::vector<Base>& bases, int lengthsPerFile, Random& random)
 {
     std::vector<CorpusFile> files;
     for (const Base& base : bases) {
@@ -329,8 +329,8 @@ bool Start(const std::string& fxhost, Job& job)
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
     HANDLE errors = CreateFileA(job.errorFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
                                 CREATE_ALWAYS, 0, nullptr);
-    HANDLE nothing = CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, 0, &inherit, OPEN_EXISTING,
-                                 0, nullptr);
+    HANDLE nothing =
+        CreateFileA("NUL", GENERIC_READ | GENERIC_WRITE, 0, &inherit, OPEN_EXISTING, 0, nullptr);
     STARTUPINFOA startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -339,8 +339,8 @@ bool Start(const std::string& fxhost, Job& job)
     startup.hStdError = errors;
     std::string command =
         "\"" + fxhost + "\" apply --quiet \"" + job.input + "\" \"" + job.output + "\"";
-    job.started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr,
-                                 nullptr, &startup, &job.process) != 0;
+    job.started = CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                                 &startup, &job.process) != 0;
     CloseHandle(errors);
     CloseHandle(nothing);
     return job.started;
@@ -364,8 +364,8 @@ void Judge(Job& job, bool mustRefuse, PartResult& result, int* clean)
             result.Fault(job.name + ": a valid file was not rendered (exit " +
                          std::to_string(code) + ": " + line + ")");
     } else {
-        const bool oneLine = !errors.empty() && errors.find('\n') == errors.size() - 1 &&
-                             errors.size() > 1;
+        const bool oneLine =
+            !errors.empty() && errors.find('\n') == errors.size() - 1 && errors.size() > 1;
         bool ok = true;
         auto fault = [&](const std::string& what) {
             result.Fault(job.name + ": " + what);
@@ -389,8 +389,8 @@ void Judge(Job& job, bool mustRefuse, PartResult& result, int* clean)
 PartResult RunBadImageFiles(const StressSizes& sizes)
 {
     PartResult result("bad_files");
-    const std::string fxhost = sizes.fxhost.empty() ? ProgramDirectory() + "fxhost.exe"
-                                                    : sizes.fxhost;
+    const std::string fxhost =
+        sizes.fxhost.empty() ? ProgramDirectory() + "fxhost.exe" : sizes.fxhost;
     if (!Exists(fxhost)) {
         result.Unavailable("fxhost");
         result.Figure("bad_files", "unavailable");

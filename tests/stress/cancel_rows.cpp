@@ -20,8 +20,8 @@ struct Variant {
 };
 
 // Rows whose cancelled rendering was exact, as a mask over k.
-std::vector<bool> CancelEveryRow(RippleModule& module, GlobalMemoryWatch& watch,
-                                 const Variant& v, PartResult& result)
+std::vector<bool> CancelEveryRow(RippleModule& module, GlobalMemoryWatch& watch, const Variant& v,
+                                 PartResult& result)
 {
     const int k = PixelSizeOf(v.pixelType);
     const FrameLayout layout = {40, kRows + 10, k, v.pixelStep, 40 * v.pixelStep + 2};

@@ -67,12 +67,24 @@ std::string FieldsText(Random& random)
         for (int b = 0; b < blanks; ++b)
             text += random.OneIn(3) ? (char)random.Between(1, 32) : ' ';
         switch (random.Between(0, 5)) {
-        case 0: text += '-' + Digits(random); break;
-        case 1: text += '"' + Digits(random) + (random.OneIn(2) ? " " : "") + '"'; break;
-        case 2: text += Digits(random) + '-' + Digits(random); break;
-        case 3: text += (char)LeadByte(random) + Digits(random); break;
-        case 4: text += Digits(random) + (char)LeadByte(random) + (char)HostileByte(random); break;
-        default: text += Digits(random); break;
+        case 0:
+            text += '-' + Digits(random);
+            break;
+        case 1:
+            text += '"' + Digits(random) + (random.OneIn(2) ? " " : "") + '"';
+            break;
+        case 2:
+            text += Digits(random) + '-' + Digits(random);
+            break;
+        case 3:
+            text += (char)LeadByte(random) + Digits(random);
+            break;
+        case 4:
+            text += Digits(random) + (char)LeadByte(random) + (char)HostileByte(random);
+            break;
+        default:
+            text += Digits(random);
+            break;
         }
         if (random.OneIn(5))
             text += (char)HostileByte(random);
@@ -142,8 +154,8 @@ void CheckDialog(HWND dialog, const RippleParms& expected, const std::string& wh
     const std::string width = std::to_string((uint32_t)expected.width);
     if (DialogText(dialog, IDC_DEGREES_LABEL) != degrees ||
         DialogText(dialog, IDC_WIDTH_LABEL) != width)
-        result.Fault(where + ": the labels show " + DialogText(dialog, IDC_DEGREES_LABEL) + " and " +
-                     DialogText(dialog, IDC_WIDTH_LABEL));
+        result.Fault(where + ": the labels show " + DialogText(dialog, IDC_DEGREES_LABEL) +
+                     " and " + DialogText(dialog, IDC_WIDTH_LABEL));
     const int degreesPos = std::min(std::max(expected.degrees, 1), 359);
     const int widthPos = std::min(std::max(expected.width, 10), 500);
     if (DialogInt(dialog, IDC_DEGREES_SLIDER, TBM_GETPOS) != degreesPos ||
@@ -174,8 +186,9 @@ bool DialogTexts(RippleModule& module, Random& random, int count, FencedBlock& f
         if (begun != 1 || !host.Dialog())
             result.Fault(where + ": gave " + std::to_string(begun));
         if (!host.Record() || memcmp(host.Record(), &expected, sizeof expected)) {
-            result.Fault(where + ": record " + (host.Record() ? RecordText(*host.Record()) : "none") +
-                         ", expected " + RecordText(expected));
+            result.Fault(where + ": record " +
+                         (host.Record() ? RecordText(*host.Record()) : "none") + ", expected " +
+                         RecordText(expected));
         } else if (host.Dialog()) {
             CheckDialog(host.Dialog(), expected, where, result);
         }

@@ -18,10 +18,13 @@ int32_t RandomDegrees(Random& random)
 {
     static const int32_t special[] = {0, 1, -1, 359, 360, 720, -450, INT_MAX, INT_MIN};
     switch (random.Between(0, 4)) {
-    case 0: return special[random.Between(0, 8)];
+    case 0:
+        return special[random.Between(0, 8)];
     case 1:
-    case 2: return random.Between(-1000, 1000);
-    default: return random.Int32();
+    case 2:
+        return random.Between(-1000, 1000);
+    default:
+        return random.Int32();
     }
 }
 
@@ -29,10 +32,13 @@ int32_t RandomWidth(Random& random)
 {
     static const int32_t special[] = {0, 1, -1, 2, 719, INT_MAX, INT_MIN};
     switch (random.Between(0, 4)) {
-    case 0: return special[random.Between(0, 6)];
+    case 0:
+        return special[random.Between(0, 6)];
     case 1:
-    case 2: return random.Between(-20, 600);
-    default: return random.Int32();
+    case 2:
+        return random.Between(-20, 600);
+    default:
+        return random.Int32();
     }
 }
 
@@ -107,8 +113,7 @@ PartResult RunRandomRenders(const StressSizes& sizes)
         const bool renders = pixelType == 0 || pixelType == 1 || pixelType == 3 || pixelType == 4;
         const int width = random.Between(1, 64), height = random.Between(1, 64);
         EffectScene scene(pixelType, RandomLayout(random, width, height, k),
-                          RandomLayout(random, width, height, k), random.OneIn(2),
-                          random.OneIn(2));
+                          RandomLayout(random, width, height, k), random.OneIn(2), random.OneIn(2));
         scene.Fill(random);
         const int left = random.Between(0, width - 1), top = random.Between(0, height - 1);
         scene.SetRect(left, top, random.Between(left, width - 1), random.Between(top, height - 1));

@@ -36,8 +36,8 @@ class TextReader
     {
         size_t position = SkipBlanks(0);
         for (int32_t i = 0; i < n; ++i) {
-            size_t delimiter = Code(position) == '"' ? Find(Next(position), '"')
-                                                     : Find(position, ' ');
+            size_t delimiter =
+                Code(position) == '"' ? Find(Next(position), '"') : Find(position, ' ');
             if (delimiter == kNone)
                 return kNone;
             position = SkipBlanks(Next(delimiter));
@@ -120,7 +120,7 @@ int32_t ExpectedDirectionId(int32_t degrees)
         return 222;
     static const struct {
         int32_t upTo, id;
-    } sectors[] = {{67, 221}, {112, 219}, {157, 216}, {202, 217},
+    } sectors[] = {{67, 221},  {112, 219}, {157, 216}, {202, 217},
                    {247, 218}, {292, 220}, {337, 223}};
     for (const auto& sector : sectors)
         if (r <= sector.upTo)

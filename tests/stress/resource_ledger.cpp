@@ -70,14 +70,14 @@ std::string ClassName(LPCSTR name)
 }
 
 // One stand-in per creating function: calls the real one and counts the object.
-#define GDI_CREATOR(ret, name, params, args)                                                     \
-    ret(WINAPI* Real##name) params = nullptr;                                                    \
-    ret WINAPI Count##name params                                                               \
-    {                                                                                          \
-        ret object = Real##name args;                                                            \
-        if (FROM_MODULE())                                                                       \
-            Created((HGDIOBJ)object, #name);                                                     \
-        return object;                                                                           \
+#define GDI_CREATOR(ret, name, params, args)                                                       \
+    ret(WINAPI* Real##name) params = nullptr;                                                      \
+    ret WINAPI Count##name params                                                                  \
+    {                                                                                              \
+        ret object = Real##name args;                                                              \
+        if (FROM_MODULE())                                                                         \
+            Created((HGDIOBJ)object, #name);                                                       \
+        return object;                                                                             \
     }
 
 GDI_CREATOR(HBITMAP, CreateBitmap, (int w, int h, UINT planes, UINT bits, const void* data),
@@ -212,21 +212,36 @@ struct Redirect {
     DWORD oldRva;
 };
 
-#define REDIRECT(library, name) {library, #name, (void*)&Count##name, (void**)&Real##name, nullptr, 0}
+#define REDIRECT(library, name)                                                                    \
+    {                                                                                              \
+        library, #name, (void*)&Count##name, (void**)&Real##name, nullptr, 0                       \
+    }
 
 Redirect redirects[] = {
-    REDIRECT("gdi32.dll", CreateBitmap),        REDIRECT("gdi32.dll", CreateBitmapIndirect),
-    REDIRECT("gdi32.dll", CreateCompatibleBitmap), REDIRECT("gdi32.dll", CreateCompatibleDC),
-    REDIRECT("gdi32.dll", CreateDIBSection),    REDIRECT("gdi32.dll", CreateDIBitmap),
-    REDIRECT("gdi32.dll", CreatePatternBrush),  REDIRECT("gdi32.dll", CreatePen),
-    REDIRECT("gdi32.dll", CreatePenIndirect),   REDIRECT("gdi32.dll", CreateSolidBrush),
-    REDIRECT("gdi32.dll", CreateBrushIndirect), REDIRECT("gdi32.dll", CreateHatchBrush),
-    REDIRECT("gdi32.dll", CreateFontIndirectA), REDIRECT("gdi32.dll", CreateRectRgn),
-    REDIRECT("gdi32.dll", CreateRectRgnIndirect), REDIRECT("gdi32.dll", DeleteObject),
-    REDIRECT("gdi32.dll", DeleteDC),            REDIRECT("user32.dll", LoadBitmapA),
-    REDIRECT("user32.dll", LoadImageA),         REDIRECT("user32.dll", GetDC),
-    REDIRECT("user32.dll", GetWindowDC),        REDIRECT("user32.dll", ReleaseDC),
-    REDIRECT("user32.dll", RegisterClassA),     REDIRECT("user32.dll", RegisterClassExA),
+    REDIRECT("gdi32.dll", CreateBitmap),
+    REDIRECT("gdi32.dll", CreateBitmapIndirect),
+    REDIRECT("gdi32.dll", CreateCompatibleBitmap),
+    REDIRECT("gdi32.dll", CreateCompatibleDC),
+    REDIRECT("gdi32.dll", CreateDIBSection),
+    REDIRECT("gdi32.dll", CreateDIBitmap),
+    REDIRECT("gdi32.dll", CreatePatternBrush),
+    REDIRECT("gdi32.dll", CreatePen),
+    REDIRECT("gdi32.dll", CreatePenIndirect),
+    REDIRECT("gdi32.dll", CreateSolidBrush),
+    REDIRECT("gdi32.dll", CreateBrushIndirect),
+    REDIRECT("gdi32.dll", CreateHatchBrush),
+    REDIRECT("gdi32.dll", CreateFontIndirectA),
+    REDIRECT("gdi32.dll", CreateRectRgn),
+    REDIRECT("gdi32.dll", CreateRectRgnIndirect),
+    REDIRECT("gdi32.dll", DeleteObject),
+    REDIRECT("gdi32.dll", DeleteDC),
+    REDIRECT("user32.dll", LoadBitmapA),
+    REDIRECT("user32.dll", LoadImageA),
+    REDIRECT("user32.dll", GetDC),
+    REDIRECT("user32.dll", GetWindowDC),
+    REDIRECT("user32.dll", ReleaseDC),
+    REDIRECT("user32.dll", RegisterClassA),
+    REDIRECT("user32.dll", RegisterClassExA),
     REDIRECT("user32.dll", UnregisterClassA),
 };
 
@@ -235,7 +250,8 @@ DWORD* ExportSlot(HMODULE module, const char* name)
 {
     auto* base = (BYTE*)module;
     auto* nt = (IMAGE_NT_HEADERS*)(base + ((IMAGE_DOS_HEADER*)base)->e_lfanew);
-    const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+    const IMAGE_DATA_DIRECTORY& dir =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
     auto* exports = (IMAGE_EXPORT_DIRECTORY*)(base + dir.VirtualAddress);
     auto* names = (DWORD*)(base + exports->AddressOfNames);
     auto* ordinals = (WORD*)(base + exports->AddressOfNameOrdinals);

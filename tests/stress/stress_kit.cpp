@@ -226,8 +226,8 @@ void RegisterHostClass()
 ParmsHost::ParmsHost() : context_{}
 {
     RegisterHostClass();
-    window_ = CreateWindowA(kHostClass, "stress host", WS_OVERLAPPEDWINDOW, 0, 0, 400, 400,
-                            nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    window_ = CreateWindowA(kHostClass, "stress host", WS_OVERLAPPEDWINDOW, 0, 0, 400, 400, nullptr,
+                            nullptr, GetModuleHandleA(nullptr), nullptr);
     context_.parentWindow = window_;
     strcpy(context_.faceName, "Tahoma");
     context_.pointSize = 8;

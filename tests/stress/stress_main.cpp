@@ -43,7 +43,8 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS* info)
 
 int Usage()
 {
-    fprintf(stderr, "usage: stress.exe [--short] [--verbose] [--seed N] [--fxhost PATH] [PART...]\nparts:");
+    fprintf(stderr,
+            "usage: stress.exe [--short] [--verbose] [--seed N] [--fxhost PATH] [PART...]\nparts:");
     for (const Part& part : kParts)
         fprintf(stderr, " %s", part.name);
     fprintf(stderr, "\n");

@@ -10,11 +10,11 @@
 
 struct StressSizes {
     uint32_t seed = 20240601;
-    int hostileTexts = 100000;      // through FXBeginEffect
-    int hostileDialogTexts = 1000;  // through FXBeginParms, with the dialog
+    int hostileTexts = 100000;     // through FXBeginEffect
+    int hostileDialogTexts = 1000; // through FXBeginParms, with the dialog
     int renders = 10000;
     int cycles = 1000;
-    int badFileLengths = 0;         // truncations per file; 0: every length
+    int badFileLengths = 0; // truncations per file; 0: every length
     // fxhost.exe; empty: beside this program.
     std::string fxhost;
 };
