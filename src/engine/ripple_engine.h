@@ -16,9 +16,14 @@ enum { kTwistSteps = 720 };
 // cancelled through the progress callback or work memory was lacking.
 int ApplyRipple(FXEffectContext* context, const RippleParms* parms);
 
+// The signed twist in degrees, -359..359: the degrees, negated when clockwise
+// is zero, then the remainder of the division by 360 (sign of the dividend).
+int32_t SignedTwist(int32_t degrees, int32_t clockwise);
+
 // Fills the two 720-entry arrays: sine and cosine parts (times 1000) of the
 // twist angle at each radial step, for the signed twist and the ring width,
-// with R the circle's radius.
+// with R the circle's radius. Ring width 0 has no rings and no twist
+// (sine 0, cosine 1000 at every step).
 void BuildTwistTable(int32_t twist, double width, double radius, double* sine, double* cosine);
 
 // Nearest-neighbour reader over the effect rectangle, with the background

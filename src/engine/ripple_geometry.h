@@ -1,0 +1,37 @@
+// The ripple's coordinate mapping: the geometry of the effect rectangle and,
+// for the pixels of one row, their source positions.
+#pragma once
+
+#include <cstdint>
+
+struct RippleGeometry {
+    int32_t width, height;         // of the rectangle, in pixels
+    double cx, cy;                 // centre
+    double xMul, xDiv, yMul, yDiv; // map the inscribed ellipse onto a circle
+    double radius, radius2;        // of that circle, and its square
+    double top, bottom;            // source rows are clamped to these
+    bool xScaled, yScaled;         // false: both factors are 1 and are skipped
+    bool rings;                    // false for ring width 0: every pixel is its own source
+    const double* sine;            // the twist table
+    const double* cosine;
+};
+
+// One row's offset from the centre, computed once per row.
+struct RippleRow {
+    int32_t y;
+    double dy, dy2;
+};
+
+// The geometry of the inclusive rectangle, over the given twist table.
+void InitRippleGeometry(RippleGeometry* geometry, int32_t left, int32_t top, int32_t right,
+                        int32_t bottom, int32_t ringWidth, const double* sine,
+                        const double* cosine);
+
+void StartRippleRow(const RippleGeometry* geometry, int32_t y, RippleRow* row);
+
+// Source positions of the count pixels of the row from column x on: turned
+// inside the ellipse, their own position outside it; rows clamped to the
+// rectangle, columns not. sx and sy have room for an even number of
+// positions (count rounded up).
+void MapRowPositions(const RippleGeometry* geometry, const RippleRow* row, int32_t x, int count,
+                     double* sx, double* sy);
