@@ -2,10 +2,15 @@
 // source positions of a stretch of the row first, then the reads and writes.
 #include "engine/ripple_engine.h"
 
+#include <xmmintrin.h>
+
 #include <cstddef>
+#include <cstring>
 
 #include <orbfrm/orbfrm40.h>
 
+#include "engine/bilinear_sampler.h"
+#include "engine/clipped_read.h"
 #include "engine/ripple_geometry.h"
 #include "engine/truncate.h"
 #include "host/block_alloc.h"
@@ -24,59 +29,53 @@ struct RowWriter {
     int advance;  // bytes from one destination pixel to the next
 };
 
-// Reads the count pixels at the source positions and writes them from p on.
-static uint8_t* WriteStretch(const RowWriter* w, const double* sx, const double* sy, int count,
-                             uint8_t* p)
+// Nearest reads of a stretch in two passes: first the bytes of every pixel
+// are found (and fetched toward the cache), then copied in order. The reads
+// and writes happen in the same order as pixel by pixel; only the frame
+// library's address calls come first.
+static inline void ReadStretch(FrameReader* reader, const double* sx, const double* sy, int count,
+                               uint8_t* p, int advance, int k)
 {
-    const int advance = w->advance;
-    if (w->highQuality) {
-        FXEffectContext* context = w->context;
-        switch (w->bytes) {
-        case 1:
-            for (int i = 0; i < count; ++i, p += advance)
-                SampleBilinear1(context, p, sx[i], sy[i]);
-            break;
-        case 3:
-            for (int i = 0; i < count; ++i, p += advance)
-                SampleBilinear3(context, p, sx[i], sy[i]);
-            break;
-        default:
-            for (int i = 0; i < count; ++i, p += advance)
-                SampleBilinear4(context, p, sx[i], sy[i]);
-            break;
-        }
-        return p;
+    const uint8_t* from[kStretch];
+    for (int i = 0; i < count; ++i) {
+        int fromFrame;
+        from[i] = LocateClippedPixel(reader, TruncateToInt(sx[i]), TruncateToInt(sy[i]), k,
+                                     &fromFrame);
+        _mm_prefetch((const char*)from[i], _MM_HINT_T0);
     }
-    FrameReader* reader = w->reader;
-    switch (w->bytes) {
-    case 1:
-        for (int i = 0; i < count; ++i, p += advance)
-            ReadClippedPixel1(reader, TruncateToInt(sx[i]), TruncateToInt(sy[i]), p);
-        break;
-    case 3:
-        for (int i = 0; i < count; ++i, p += advance)
-            ReadClippedPixel3(reader, TruncateToInt(sx[i]), TruncateToInt(sy[i]), p);
-        break;
-    default:
-        for (int i = 0; i < count; ++i, p += advance)
-            ReadClippedPixel4(reader, TruncateToInt(sx[i]), TruncateToInt(sy[i]), p);
-        break;
-    }
-    return p;
+    for (int i = 0; i < count; ++i, p += advance)
+        memcpy(p, from[i], k);
 }
 
+// Reads the count pixels at the source positions and writes them from p on.
+static void WriteStretch(const RowWriter* w, const double* sx, const double* sy, int count,
+                         uint8_t* p)
+{
+    if (w->highQuality) {
+        SampleBilinearStretch(w->context, w->bytes, sx, sy, count, p, w->advance);
+        return;
+    }
+    switch (w->bytes) {
+    case 1: ReadStretch(w->reader, sx, sy, count, p, w->advance, 1); break;
+    case 3: ReadStretch(w->reader, sx, sy, count, p, w->advance, 3); break;
+    default: ReadStretch(w->reader, sx, sy, count, p, w->advance, 4); break;
+    }
+}
+
+// The first `pixels` pixels of row y, written from p on.
 static void RenderRow(const RippleGeometry* g, const RowWriter* w, int32_t left, int32_t y,
-                      uint8_t* p)
+                      int32_t pixels, uint8_t* p)
 {
     RippleRow row;
     StartRippleRow(g, y, &row);
     double sx[kStretch];
     double sy[kStretch];
     int32_t x = left;
-    for (int64_t remaining = g->width; remaining > 0; remaining -= kStretch) {
+    for (int32_t remaining = pixels; remaining > 0; remaining -= kStretch) {
         const int count = remaining < kStretch ? (int)remaining : kStretch;
         MapRowPositions(g, &row, x, count, sx, sy);
-        p = WriteStretch(w, sx, sy, count, p);
+        WriteStretch(w, sx, sy, count, p);
+        p += (ptrdiff_t)count * w->advance;
         x = (int32_t)((uint32_t)x + (uint32_t)count);
     }
 }
@@ -108,7 +107,9 @@ static int RenderRows(FXEffectContext* context, const RippleGeometry* g, RowWrit
         uint8_t* p = destination->BuildLine(left, (int32_t)y, 1, &count);
         if (!p || !ChoosePixelSize(context->pixelType, pixelStep, w))
             continue;
-        RenderRow(g, w, left, (int32_t)y, p);
+        // The library cuts the count to the pixels its row holds from left
+        // on; a rectangle reaching past the frame is written only that far.
+        RenderRow(g, w, left, (int32_t)y, count < g->width ? count : g->width, p);
     }
     return 1;
 }
