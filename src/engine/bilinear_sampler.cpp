@@ -5,6 +5,8 @@
 
 #include <emmintrin.h>
 
+#include <cstdint>
+
 #include <cstring>
 
 #include <orbfrm/orbfrm40.h>
@@ -128,8 +130,16 @@ static inline void CopyPixel(const SampleSource& s, int32_t ix, int32_t iy, uint
     memcpy(destination, pixel ? pixel : s.background + BackgroundOffset(k), k);
 }
 
+// Where a blended sample found its two source rows, for guessing where later
+// samples will find theirs.
+struct SampleTrail {
+    uintptr_t p0;      // address of pixel (ix, iy) as the window gave it
+    intptr_t rowBytes; // from row iy to row iy + 1, or 0 when not known
+    int32_t ix, iy;
+};
+
 static inline void Sample(const SampleSource& s, uint8_t* destination, double sx, double sy,
-                          int k)
+                          int k, SampleTrail* trail)
 {
     const int32_t iy = TruncateToInt(sy);
     const int32_t ix = TruncateToInt(sx);
@@ -156,6 +166,28 @@ static inline void Sample(const SampleSource& s, uint8_t* destination, double sx
     (window.*window.LocatePixel)(&p0, 0, 0);
     (window.*window.LocatePixel)(&p1, 0, y1 - iy);
     Blend(w, p0, p1, o, destination, k);
+    if (trail) {
+        trail->p0 = (uintptr_t)p0;
+        trail->rowBytes = y1 != iy ? (intptr_t)(p1 - p0) : trail->rowBytes;
+        trail->ix = ix;
+        trail->iy = iy;
+    }
+}
+
+// A hint only: asks the processor to fetch the two rows where the sample at
+// (sx, sy) would lie if the source rows were spaced as in the last window.
+// A wrong guess costs a wasted fetch, never a wrong pixel; prefetching never
+// faults, whatever the address.
+static inline void PrefetchGuess(const SampleTrail& trail, double sx, double sy, int k)
+{
+    if (!trail.rowBytes)
+        return;
+    const uintptr_t guess = trail.p0 +
+                            (uintptr_t)(intptr_t)(TruncateToInt(sy) - trail.iy) *
+                                (uintptr_t)trail.rowBytes +
+                            (uintptr_t)(intptr_t)(TruncateToInt(sx) - trail.ix) * (uintptr_t)k;
+    _mm_prefetch((const char*)guess, _MM_HINT_T0);
+    _mm_prefetch((const char*)(guess + (uintptr_t)trail.rowBytes), _MM_HINT_T0);
 }
 
 static inline SampleSource SourceOf(const FXEffectContext* context)
@@ -165,25 +197,30 @@ static inline SampleSource SourceOf(const FXEffectContext* context)
 
 void SampleBilinear1(FXEffectContext* context, uint8_t* destination, double sx, double sy)
 {
-    Sample(SourceOf(context), destination, sx, sy, 1);
+    Sample(SourceOf(context), destination, sx, sy, 1, nullptr);
 }
 
 void SampleBilinear3(FXEffectContext* context, uint8_t* destination, double sx, double sy)
 {
-    Sample(SourceOf(context), destination, sx, sy, 3);
+    Sample(SourceOf(context), destination, sx, sy, 3, nullptr);
 }
 
 void SampleBilinear4(FXEffectContext* context, uint8_t* destination, double sx, double sy)
 {
-    Sample(SourceOf(context), destination, sx, sy, 4);
+    Sample(SourceOf(context), destination, sx, sy, 4, nullptr);
 }
 
 // One loop per pixel size, so that each inlines its own form.
 static void SampleStretch(const SampleSource& s, const double* sx, const double* sy, int count,
                           uint8_t* p, int advance, int k)
 {
-    for (int i = 0; i < count; ++i, p += advance)
-        Sample(s, p, sx[i], sy[i], k);
+    enum { kAhead = 8 };
+    SampleTrail trail = {0, 0, 0, 0};
+    for (int i = 0; i < count; ++i, p += advance) {
+        if (i + kAhead < count)
+            PrefetchGuess(trail, sx[i + kAhead], sy[i + kAhead], k);
+        Sample(s, p, sx[i], sy[i], k, &trail);
+    }
 }
 
 void SampleBilinearStretch(FXEffectContext* context, int k, const double* sx, const double* sy,

@@ -128,6 +128,17 @@ TEST(ApplyRipple, MatchesReferenceForThinAndTinyRectangles)
             }
 }
 
+// A row wider than the engine's per-row cache of twists (columns more than
+// 2048 from the centre are computed on their own).
+TEST(ApplyRipple, MatchesReferenceForRowsWiderThanTheTwistCache)
+{
+    for (const PixelLayout& layout : kLayouts)
+        for (int hq = 0; hq <= 1; ++hq) {
+            ExpectMatchesReference(layout, 4300, 5, {0, 1, 4299, 3}, {200, 1, 30, hq});
+            ExpectMatchesReference(layout, 4300, 5, {3, 0, 4298, 4}, {-90, 1, 500, hq});
+        }
+}
+
 // Rectangles the host should never give: rows and columns the frames do not
 // have are skipped (destination) or read as background (source), without a
 // write or a read outside the frames' memory.
