@@ -99,7 +99,9 @@ static inline __m128i Load4(const uint8_t* p)
 // Three bytes, without reading a fourth that may lie past the frame.
 static inline __m128i Load3(const uint8_t* p)
 {
-    return _mm_cvtsi32_si128((int)(p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16));
+    uint16_t low;
+    memcpy(&low, p, 2);
+    return _mm_cvtsi32_si128((int)(low | (uint32_t)p[2] << 16));
 }
 
 // Blends the k channels: p0 addresses (ix, iy), p1 (ix, y1), each right
@@ -138,8 +140,8 @@ struct SampleTrail {
     int32_t ix, iy;
 };
 
-static inline void Sample(const SampleSource& s, uint8_t* destination, double sx, double sy,
-                          int k, SampleTrail* trail)
+__attribute__((always_inline)) static inline void
+Sample(const SampleSource& s, uint8_t* destination, double sx, double sy, int k, SampleTrail* trail)
 {
     const int32_t iy = TruncateToInt(sy);
     const int32_t ix = TruncateToInt(sx);
@@ -182,10 +184,9 @@ static inline void PrefetchGuess(const SampleTrail& trail, double sx, double sy,
 {
     if (!trail.rowBytes)
         return;
-    const uintptr_t guess = trail.p0 +
-                            (uintptr_t)(intptr_t)(TruncateToInt(sy) - trail.iy) *
-                                (uintptr_t)trail.rowBytes +
-                            (uintptr_t)(intptr_t)(TruncateToInt(sx) - trail.ix) * (uintptr_t)k;
+    const uintptr_t guess =
+        trail.p0 + (uintptr_t)(intptr_t)(TruncateToInt(sy) - trail.iy) * (uintptr_t)trail.rowBytes +
+        (uintptr_t)(intptr_t)(TruncateToInt(sx) - trail.ix) * (uintptr_t)k;
     _mm_prefetch((const char*)guess, _MM_HINT_T0);
     _mm_prefetch((const char*)(guess + (uintptr_t)trail.rowBytes), _MM_HINT_T0);
 }
@@ -211,8 +212,10 @@ void SampleBilinear4(FXEffectContext* context, uint8_t* destination, double sx, 
 }
 
 // One loop per pixel size, so that each inlines its own form.
-static void SampleStretch(const SampleSource& s, const double* sx, const double* sy, int count,
-                          uint8_t* p, int advance, int k)
+__attribute__((always_inline)) static inline void SampleStretch(const SampleSource& s,
+                                                                const double* sx, const double* sy,
+                                                                int count, uint8_t* p, int advance,
+                                                                int k)
 {
     enum { kAhead = 8 };
     SampleTrail trail = {0, 0, 0, 0};
@@ -228,8 +231,14 @@ void SampleBilinearStretch(FXEffectContext* context, int k, const double* sx, co
 {
     const SampleSource s = SourceOf(context);
     switch (k) {
-    case 1: SampleStretch(s, sx, sy, count, destination, advance, 1); break;
-    case 3: SampleStretch(s, sx, sy, count, destination, advance, 3); break;
-    default: SampleStretch(s, sx, sy, count, destination, advance, 4); break;
+    case 1:
+        SampleStretch(s, sx, sy, count, destination, advance, 1);
+        break;
+    case 3:
+        SampleStretch(s, sx, sy, count, destination, advance, 3);
+        break;
+    default:
+        SampleStretch(s, sx, sy, count, destination, advance, 4);
+        break;
     }
 }

@@ -25,8 +25,8 @@ struct RowWriter {
     FXEffectContext* context;
     FrameReader* reader;
     bool highQuality;
-    int bytes;    // 1, 3 or 4
-    int advance;  // bytes from one destination pixel to the next
+    int bytes;   // 1, 3 or 4
+    int advance; // bytes from one destination pixel to the next
 };
 
 // Nearest reads of a stretch in two passes: first the bytes of every pixel
@@ -39,8 +39,8 @@ static inline void ReadStretch(FrameReader* reader, const double* sx, const doub
     const uint8_t* from[kStretch];
     for (int i = 0; i < count; ++i) {
         int fromFrame;
-        from[i] = LocateClippedPixel(reader, TruncateToInt(sx[i]), TruncateToInt(sy[i]), k,
-                                     &fromFrame);
+        from[i] =
+            LocateClippedPixel(reader, TruncateToInt(sx[i]), TruncateToInt(sy[i]), k, &fromFrame);
         _mm_prefetch((const char*)from[i], _MM_HINT_T0);
     }
     for (int i = 0; i < count; ++i, p += advance)
@@ -56,9 +56,15 @@ static void WriteStretch(const RowWriter* w, const double* sx, const double* sy,
         return;
     }
     switch (w->bytes) {
-    case 1: ReadStretch(w->reader, sx, sy, count, p, w->advance, 1); break;
-    case 3: ReadStretch(w->reader, sx, sy, count, p, w->advance, 3); break;
-    default: ReadStretch(w->reader, sx, sy, count, p, w->advance, 4); break;
+    case 1:
+        ReadStretch(w->reader, sx, sy, count, p, w->advance, 1);
+        break;
+    case 3:
+        ReadStretch(w->reader, sx, sy, count, p, w->advance, 3);
+        break;
+    default:
+        ReadStretch(w->reader, sx, sy, count, p, w->advance, 4);
+        break;
     }
 }
 
@@ -86,10 +92,20 @@ static bool ChoosePixelSize(int32_t pixelType, int32_t pixelStep, RowWriter* w)
 {
     switch (pixelType) {
     case 0:
-    case 1: w->bytes = 1; w->advance = pixelStep; return true;
-    case 3: w->bytes = 3; w->advance = 3; return true;
-    case 4: w->bytes = 4; w->advance = 4; return true;
-    default: return false;
+    case 1:
+        w->bytes = 1;
+        w->advance = pixelStep;
+        return true;
+    case 3:
+        w->bytes = 3;
+        w->advance = 3;
+        return true;
+    case 4:
+        w->bytes = 4;
+        w->advance = 4;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -131,8 +147,7 @@ int ApplyRipple(FXEffectContext* context, const RippleParms* parms)
     BuildTwistTable(twist, parms->width, geometry.radius, sine, cosine);
 
     FrameReader* reader = CreateFrameReader(context->source, context->left, context->top,
-                                            context->right, context->bottom,
-                                            context->background);
+                                            context->right, context->bottom, context->background);
     if (!reader) {
         BlockFree(cosine);
         BlockFree(sine);

@@ -10,9 +10,8 @@
 static const double kLastStep = kTwistSteps - 1;
 static const double kTableUnscale = 0.001;
 
-void InitRippleGeometry(RippleGeometry* g, int32_t left, int32_t top, int32_t right,
-                        int32_t bottom, int32_t ringWidth, const double* sine,
-                        const double* cosine)
+void InitRippleGeometry(RippleGeometry* g, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                        int32_t ringWidth, const double* sine, const double* cosine)
 {
     // 32-bit sizes and centre, wrapping rather than overflowing for a
     // rectangle the host should never give.
@@ -72,8 +71,8 @@ static inline void TwistAt(const RippleGeometry* g, __m128d d2, __m128d inside, 
                            __m128d* cs)
 {
     const __m128d lastStep = _mm_set1_pd(kLastStep), one = _mm_set1_pd(1);
-    const __m128d f = _mm_div_pd(
-        _mm_mul_pd(_mm_sqrt_pd(_mm_and_pd(inside, d2)), lastStep), _mm_set1_pd(g->radius));
+    const __m128d f = _mm_div_pd(_mm_mul_pd(_mm_sqrt_pd(_mm_and_pd(inside, d2)), lastStep),
+                                 _mm_set1_pd(g->radius));
     const __m128i j = _mm_cvttpd_epi32(f);
     // f never exceeds 719; were it to, the rim value would be used as is.
     const __m128d rim = _mm_cmpge_pd(f, lastStep);
@@ -136,9 +135,8 @@ void StartRippleRow(const RippleGeometry* g, int32_t y, RippleRow* row)
 // Y = (cs * dy) * 0.001 - (sn * dx) * 0.001, sx = X * xDiv / xMul + cx and
 // sy = Y * yDiv / yMul + cy; lanes outside the ellipse keep their own column
 // and row. Rows are clamped, columns are not.
-static inline void Place(const RippleGeometry* g, const RippleRow* row, __m128d column,
-                         __m128d dx, __m128d inside, __m128d sn, __m128d cs, double* sx,
-                         double* sy)
+static inline void Place(const RippleGeometry* g, const RippleRow* row, __m128d column, __m128d dx,
+                         __m128d inside, __m128d sn, __m128d cs, double* sx, double* sy)
 {
     const __m128d dy = _mm_set1_pd(row->dy), unscale = _mm_set1_pd(kTableUnscale);
     __m128d X = _mm_mul_pd(_mm_add_pd(_mm_mul_pd(cs, dx), _mm_mul_pd(sn, dy)), unscale);
@@ -185,7 +183,7 @@ void MapRowPositions(const RippleGeometry* g, const RippleRow* row, int32_t x, i
     const __m128d limit = _mm_set1_pd(row->insideLimit);
     const __m128d allOnes = _mm_castsi128_pd(_mm_set1_epi32(-1));
     const __m128d noSign = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
-    __m128d column = _mm_set_pd((double)x + 1, (double)x);  // exact for any 32-bit x
+    __m128d column = _mm_set_pd((double)x + 1, (double)x); // exact for any 32-bit x
     for (int i = 0; i < count; i += 2, column = _mm_add_pd(column, two)) {
         // |x - cx| is exact: both are integers.
         const __m128d a = _mm_and_pd(noSign, _mm_sub_pd(column, cx));

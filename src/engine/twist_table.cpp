@@ -6,8 +6,8 @@
 
 static const double kTwoPi = 6.283185308;
 static const double kPi = 3.1415926;
-static const double kPerStep = 1.0 / 720;    // a multiplication, not a division by 720
-static const double kPerDegree = 1.0 / 180;  // degrees times pi to radians
+static const double kPerStep = 1.0 / 720;   // a multiplication, not a division by 720
+static const double kPerDegree = 1.0 / 180; // degrees times pi to radians
 static const double kTableScale = 1000;
 
 int32_t SignedTwist(int32_t degrees, int32_t clockwise)

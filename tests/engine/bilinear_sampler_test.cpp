@@ -9,7 +9,8 @@
 #include "engine/ripple_engine.h"
 #include "engine_fixture.h"
 
-namespace {
+namespace
+{
 
 typedef void (*SampleFn)(FXEffectContext*, uint8_t*, double, double);
 const SampleFn kSamplers[5] = {nullptr, &SampleBilinear1, nullptr, &SampleBilinear3,
@@ -26,10 +27,7 @@ struct Sampler {
         unused.reset(new TestFrame(1, 1, k, k, 3));
         context = MakeContext(frame.get(), unused.get(), k == 1 ? 0 : k, left, top, right, bottom);
     }
-    void Set(int x, int y, int value)
-    {
-        memset(frame->Pixel(x, y), value, k);
-    }
+    void Set(int x, int y, int value) { memset(frame->Pixel(x, y), value, k); }
     // The two by two pixels from (x, y): a b on row y, c d on the row below.
     void SetSquare(int x, int y, int a, int b, int c, int d)
     {
@@ -90,9 +88,9 @@ TEST(SampleBilinear, LastColumnAndBottomRowStandInForTheirNeighbours)
     for (int k : {1, 3, 4}) {
         SCOPED_TRACE(k);
         Sampler s(k, 2, 3, 12, 7);
-        s.SetSquare(12, 5, 10, 255, 30, 255);  // column 13 is right of it: never read
+        s.SetSquare(12, 5, 10, 255, 30, 255); // column 13 is right of it: never read
         EXPECT_EQ(s.At(12.5, 5.5), Same(k, 20));
-        s.SetSquare(8, 7, 40, 60, 255, 255);  // row 8 is below it: never read
+        s.SetSquare(8, 7, 40, 60, 255, 255); // row 8 is below it: never read
         EXPECT_EQ(s.At(8.5, 7.5), Same(k, 50));
         // Both at once: the corner pixel alone.
         s.Set(12, 7, 90);
@@ -115,9 +113,9 @@ TEST(SampleBilinear, ExtrapolatedSumsAreClampedToAByte)
         SCOPED_TRACE(k);
         Sampler s(k, 0, 0, 39, 29);
         s.SetSquare(0, 3, 0, 255, 0, 255);
-        EXPECT_EQ(s.At(-0.5, 3.5), Same(k, 0));  // -127.5
+        EXPECT_EQ(s.At(-0.5, 3.5), Same(k, 0)); // -127.5
         s.SetSquare(0, 3, 255, 0, 255, 0);
-        EXPECT_EQ(s.At(-0.5, 3.5), Same(k, 255));  // 382.5
+        EXPECT_EQ(s.At(-0.5, 3.5), Same(k, 255)); // 382.5
     }
 }
 
@@ -125,9 +123,12 @@ double Order(int order, double p00, double p10, double p01, double p11, double w
              double w01, double w11)
 {
     switch (order) {
-    case 0: return ((p01 * w01 + p10 * w10) + p11 * w11) + p00 * w00;  // 1-byte form
-    case 1: return ((p00 * w00 + p11 * w11) + p10 * w10) + p01 * w01;  // channel 0
-    default: return ((p10 * w10 + p11 * w11) + p01 * w01) + p00 * w00; // other channels
+    case 0:
+        return ((p01 * w01 + p10 * w10) + p11 * w11) + p00 * w00; // 1-byte form
+    case 1:
+        return ((p00 * w00 + p11 * w11) + p10 * w10) + p01 * w01; // channel 0
+    default:
+        return ((p10 * w10 + p11 * w11) + p01 * w01) + p00 * w00; // other channels
     }
 }
 
@@ -169,4 +170,4 @@ TEST(SampleBilinear, EachChannelSumsInItsOwnOrder)
     EXPECT_EQ(distinguishing, 20) << "too few positions told the orders apart";
 }
 
-}  // namespace
+} // namespace

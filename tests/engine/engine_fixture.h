@@ -18,8 +18,8 @@ struct TestFrame {
     CFrame frame;
 
     TestFrame(int w, int h, int pixelSize, int pixelStep, uint32_t seed)
-        : width(w), height(h), size(pixelSize), step(pixelStep),
-          stride(w * pixelStep + 3), bytes((size_t)stride * h + 8)
+        : width(w), height(h), size(pixelSize), step(pixelStep), stride(w * pixelStep + 3),
+          bytes((size_t)stride * h + 8)
     {
         uint32_t state = seed;
         for (uint8_t& b : bytes) {

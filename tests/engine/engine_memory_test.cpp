@@ -7,7 +7,8 @@
 #include "engine_fixture.h"
 #include "iat_patch.h"
 
-namespace {
+namespace
+{
 
 struct MemoryCase {
     int failAt;
@@ -20,8 +21,8 @@ TEST(ApplyRippleMemory, EachFailedBlockGivesZeroAndLeavesNothingBehind)
                                 {1, true},  {2, true},  {3, true}};
     for (const MemoryCase& c : cases)
         for (int hq = 0; hq <= 1; ++hq) {
-            SCOPED_TRACE(testing::Message() << "block " << c.failAt << (c.failLock ? " lock" : "")
-                                            << " hq " << hq);
+            SCOPED_TRACE(testing::Message()
+                         << "block " << c.failAt << (c.failLock ? " lock" : "") << " hq " << hq);
             TestFrame source(30, 20, 4, 4, 1), destination(30, 20, 4, 4, 2),
                 untouched(30, 20, 4, 4, 2);
             FXEffectContext context = MakeContext(&source, &destination, 4, 2, 3, 27, 18);
@@ -42,8 +43,7 @@ TEST(ApplyRippleMemory, CompletionAndCancellationGiveEveryBlockBack)
         for (int pixelType : {0, 3, 4, 2}) {
             SCOPED_TRACE(testing::Message() << "cancel " << cancelAt << " type " << pixelType);
             TestFrame source(30, 20, 4, 4, 1), destination(30, 20, 4, 4, 2);
-            FXEffectContext context =
-                MakeContext(&source, &destination, pixelType, 2, 3, 27, 18);
+            FXEffectContext context = MakeContext(&source, &destination, pixelType, 2, 3, 27, 18);
             progressLog.cancelAt = cancelAt;
             const RippleParms parms = {90, 1, 219, 20, 1};
             GlobalMemoryWatch watch(GetModuleHandleA(nullptr));
@@ -53,4 +53,4 @@ TEST(ApplyRippleMemory, CompletionAndCancellationGiveEveryBlockBack)
         }
 }
 
-}  // namespace
+} // namespace

@@ -8,7 +8,8 @@
 #include "engine_fixture.h"
 #include "iat_patch.h"
 
-namespace {
+namespace
+{
 
 typedef int (*ReadFn)(FrameReader*, int32_t, int32_t, uint8_t*);
 
@@ -38,9 +39,9 @@ TEST(FrameReader, ReadsInsideAndWritesTheBackgroundOutside)
             int x, y;
             bool inside;
         } cases[] = {
-            {3, 4, true},   {20, 15, true},  {10, 9, true},   {2, 9, false},  {21, 9, false},
-            {10, 3, false}, {10, 16, false}, {-5, -5, false}, {3, 15, true},  {20, 4, true},
-            {10, 16, false}, {9, 9, true},
+            {3, 4, true},   {20, 15, true}, {10, 9, true},   {2, 9, false},
+            {21, 9, false}, {10, 3, false}, {10, 16, false}, {-5, -5, false},
+            {3, 15, true},  {20, 4, true},  {10, 16, false}, {9, 9, true},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
@@ -94,4 +95,4 @@ TEST(FrameReader, IsOneBlockThatReleaseGivesBack)
     EXPECT_TRUE(watch.Outstanding().empty());
 }
 
-}  // namespace
+} // namespace

@@ -18,13 +18,14 @@ int RecordProgress(int position, int range, int flag)
     return position == progressLog.cancelAt ? 1 : 0;
 }
 
-namespace {
+namespace
+{
 
 struct PixelLayout {
     int pixelType;
-    int size;             // bytes per pixel in both frames
-    int sourceStep;       // bytes from pixel to pixel in the source frame
-    int destinationStep;  // and in the destination frame
+    int size;            // bytes per pixel in both frames
+    int sourceStep;      // bytes from pixel to pixel in the source frame
+    int destinationStep; // and in the destination frame
 };
 
 // Type 1 and the 4-byte layout with gaps make the frame library copy its
@@ -113,12 +114,12 @@ TEST(ApplyRipple, MatchesReferenceForEveryPixelTypeAndQuality)
 TEST(ApplyRipple, MatchesReferenceForThinAndTinyRectangles)
 {
     const Rectangle rects[] = {
-        {7, 9, 7, 9},    // one pixel
-        {3, 4, 4, 5},    // two by two
-        {0, 5, 49, 5},   // one row
-        {6, 0, 6, 39},   // one column
-        {2, 2, 3, 40},   // two columns
-        {0, 0, 49, 39},  // the whole frame, last column and row included
+        {7, 9, 7, 9},   // one pixel
+        {3, 4, 4, 5},   // two by two
+        {0, 5, 49, 5},  // one row
+        {6, 0, 6, 39},  // one column
+        {2, 2, 3, 40},  // two columns
+        {0, 0, 49, 39}, // the whole frame, last column and row included
     };
     for (const PixelLayout& layout : kLayouts)
         for (int hq = 0; hq <= 1; ++hq)
@@ -145,11 +146,11 @@ TEST(ApplyRipple, MatchesReferenceForRowsWiderThanTheTwistCache)
 TEST(ApplyRipple, RectanglesPartlyOutsideTheFramesTouchOnlyTheirPixels)
 {
     const Rectangle rects[] = {
-        {30, 20, 69, 59},    // past the right and bottom edges
-        {-10, 5, 30, 35},    // negative left: every destination row is off the frame
-        {5, -12, 40, 20},    // negative top: the first rows are off the frame
-        {-20, -20, -5, -5},  // wholly off the frame
-        {48, 38, 60, 45},    // a corner inside the frame
+        {30, 20, 69, 59},   // past the right and bottom edges
+        {-10, 5, 30, 35},   // negative left: every destination row is off the frame
+        {5, -12, 40, 20},   // negative top: the first rows are off the frame
+        {-20, -20, -5, -5}, // wholly off the frame
+        {48, 38, 60, 45},   // a corner inside the frame
     };
     for (const PixelLayout& layout : kLayouts)
         for (int hq = 0; hq <= 1; ++hq)
@@ -331,4 +332,4 @@ TEST(ApplyRipple, RingWidthZeroCopiesTheRectangle)
         }
 }
 
-}  // namespace
+} // namespace

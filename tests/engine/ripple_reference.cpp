@@ -23,7 +23,8 @@ void ReferenceTwistTable(int twist, double width, double radius, double* sine, d
     }
 }
 
-namespace {
+namespace
+{
 
 const int kBackgroundOffset[5] = {4, 4, 0, 8, 14};
 
@@ -39,7 +40,7 @@ void Background(const uint8_t* background, int k, uint8_t* out)
 void Nearest(int k, TestFrame* source, const Rect& r, const uint8_t* background, double sx,
              double sy, uint8_t* out)
 {
-    const int x = (int)sx;  // truncates toward zero
+    const int x = (int)sx; // truncates toward zero
     const int y = (int)sy;
     if (y < r.top || y > r.bottom || x < r.left || x > r.right) {
         Background(background, k, out);
@@ -101,7 +102,7 @@ void Bilinear(int k, TestFrame* source, const Rect& r, const uint8_t* background
     }
 }
 
-}  // namespace
+} // namespace
 
 void ReferenceRipple(const ReferenceParms& parms, int pixelType, int left, int top, int right,
                      int bottom, const uint8_t* background, TestFrame* source,
@@ -128,10 +129,17 @@ void ReferenceRipple(const ReferenceParms& parms, int pixelType, int left, int t
     int k, advance;
     switch (pixelType) {
     case 0:
-    case 1: k = 1, advance = destination->step; break;
-    case 3: k = 3, advance = 3; break;
-    case 4: k = 4, advance = 4; break;
-    default: return;
+    case 1:
+        k = 1, advance = destination->step;
+        break;
+    case 3:
+        k = 3, advance = 3;
+        break;
+    case 4:
+        k = 4, advance = 4;
+        break;
+    default:
+        return;
     }
     const Rect rect = {left, top, right, bottom};
     for (long long y = top; y <= bottom && y <= lastRow; ++y) {

@@ -9,7 +9,8 @@
 #include "engine/ripple_engine.h"
 #include "ripple_reference.h"
 
-namespace {
+namespace
+{
 
 // Distance in units in the last place between two doubles of the same sign
 // (or zero).
@@ -40,9 +41,10 @@ TEST(SignedTwist, RemainderKeepsTheSignOfTheDividend)
     const struct {
         int degrees, clockwise, twist;
     } cases[] = {
-        {90, 1, 90},     {90, 0, -90},     {450, 1, 90},   {-450, 1, -90},  {720, 1, 0},
-        {360, 0, 0},     {359, 1, 359},    {-359, 0, 359}, {0, 0, 0},       {1000, 7, 280},
-        {INT_MAX, 1, 127}, {INT_MAX, 0, -127}, {INT_MIN, 1, -128}, {INT_MIN, 0, 128},
+        {90, 1, 90},        {90, 0, -90},      {450, 1, 90},      {-450, 1, -90},
+        {720, 1, 0},        {360, 0, 0},       {359, 1, 359},     {-359, 0, 359},
+        {0, 0, 0},          {1000, 7, 280},    {INT_MAX, 1, 127}, {INT_MAX, 0, -127},
+        {INT_MIN, 1, -128}, {INT_MIN, 0, 128},
     };
     for (const auto& c : cases)
         EXPECT_EQ(SignedTwist(c.degrees, c.clockwise), c.twist) << c.degrees << " " << c.clockwise;
@@ -105,4 +107,4 @@ TEST(BuildTwistTable, NoTwistOrNoRingsGiveTheIdentityTurn)
     }
 }
 
-}  // namespace
+} // namespace
