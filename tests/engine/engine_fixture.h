@@ -47,6 +47,8 @@ struct ProgressLog {
     };
     std::vector<Call> calls;
     int cancelAt = -1;
+    // Called with each position before the answer is given, when set.
+    void (*check)(int position) = nullptr;
 };
 extern ProgressLog progressLog;
 int RecordProgress(int position, int range, int flag);

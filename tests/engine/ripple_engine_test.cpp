@@ -8,6 +8,7 @@
 
 #include "engine/ripple_engine.h"
 #include "engine_fixture.h"
+#include "host/exports.h"
 #include "ripple_reference.h"
 
 ProgressLog progressLog;
@@ -15,6 +16,8 @@ ProgressLog progressLog;
 int RecordProgress(int position, int range, int flag)
 {
     progressLog.calls.push_back({position, range, flag});
+    if (progressLog.check)
+        progressLog.check(position);
     return position == progressLog.cancelAt ? 1 : 0;
 }
 
@@ -245,11 +248,34 @@ TEST(ApplyRipple, CornersAndCentreAreTheirOwnSource)
         }
 }
 
+// The scene whose rows the progress check looks at.
+Scene* watched;
+const int kWatchedTop = 5;
+
+// At the call for a row, that row is still untouched and the row before it
+// is finished.
+void CheckRowsAtProgress(int position)
+{
+    const int y = kWatchedTop + position;
+    const size_t rowBytes = (size_t)watched->destination->stride;
+    const uint8_t* actual = watched->destination->bytes.data();
+    const uint8_t* original = watched->expected->bytes.data();
+    EXPECT_EQ(memcmp(actual + y * rowBytes, original + y * rowBytes, rowBytes), 0) << y;
+    if (position > 0) {
+        // A ripple row differs from the untouched one.
+        EXPECT_NE(memcmp(actual + (y - 1) * rowBytes, original + (y - 1) * rowBytes, rowBytes), 0)
+            << y - 1;
+    }
+}
+
 TEST(ApplyRipple, ReportsEveryRowBeforeWritingItAndNeverCompletion)
 {
-    Scene s = MakeScene(kLayouts[2], 60, 40, {2, 5, 50, 14});
+    Scene s = MakeScene(kLayouts[2], 60, 40, {2, kWatchedTop, 50, 14});
+    watched = &s;
     const RippleParms parms = {90, 1, 219, 100, 0};
+    progressLog.check = &CheckRowsAtProgress;
     ASSERT_EQ(ApplyRipple(&s.context, &parms), 1);
+    progressLog.check = nullptr;
     ASSERT_EQ(progressLog.calls.size(), 10u);
     for (int i = 0; i < 10; ++i) {
         EXPECT_EQ(progressLog.calls[i].position, i);
@@ -291,6 +317,24 @@ TEST(ApplyRipple, CancellingLeavesEarlierRowsWrittenAndLaterRowsUntouched)
                                 r.top + cancelAt - 1);
                 EXPECT_EQ(FirstDifference(*s.destination, *s.expected), "");
             }
+}
+
+// The whole road from the exports: the text's parameters reach the engine.
+TEST(FXApplyEffect, RendersWithTheParametersOfTheEffectPhase)
+{
+    for (int hq = 0; hq <= 1; ++hq) {
+        const PixelLayout& layout = kLayouts[4];
+        const Rectangle r = {4, 6, 90, 70};
+        Scene s = MakeScene(layout, 100, 80, r);
+        EXPECT_EQ(FXApplyEffect(&s.context), 0) << "no effect phase yet";
+        EXPECT_EQ(s.destination->bytes, s.expected->bytes);
+        ASSERT_EQ(FXBeginEffect(&s.context, hq ? "-200 0 45 1" : "-200 0 45 0"), 1);
+        EXPECT_EQ(FXApplyEffect(&s.context), 1);
+        EXPECT_EQ(FXEndEffect(&s.context), 1);
+        ReferenceRipple({-200, 0, 45, hq}, layout.pixelType, r.left, r.top, r.right, r.bottom,
+                        s.context.background, s.source.get(), s.expected.get());
+        EXPECT_EQ(FirstDifference(*s.destination, *s.expected), "") << hq;
+    }
 }
 
 TEST(ApplyRipple, UnsupportedPixelTypesReportEveryRowAndWriteNothing)
