@@ -30,9 +30,10 @@ struct RowWriter {
 };
 
 // Nearest reads of a stretch in two passes: first the bytes of every pixel
-// are found (and fetched toward the cache), then copied in order. The reads
-// and writes happen in the same order as pixel by pixel; only the frame
-// library's address calls come first.
+// are found (and fetched toward the cache), then copied in order, so that
+// many fetches are under way at once. The reads and writes happen in the same
+// order as pixel by pixel; only the frame library's address calls come
+// first, and an address it gives stays the pixel's own for the whole call.
 static inline void ReadStretch(FrameReader* reader, const double* sx, const double* sy, int count,
                                uint8_t* p, int advance, int k)
 {
