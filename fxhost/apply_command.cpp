@@ -6,6 +6,7 @@
 #include "commands.h"
 #include "effect_module.h"
 #include "effect_run.h"
+#include "file_handle.h"
 #include "host_error.h"
 #include "image_io.h"
 #include "progress.h"
@@ -87,6 +88,10 @@ static void CheckOutcome(const EffectOutcome& outcome)
 int RunApply(const ApplyOptions& options)
 {
     const ImageFormat outputFormat = OutputFormatOf(options.output);
+    // The output replaces its file as a whole: never let that be the input.
+    if (IsSameFile(options.input, options.output))
+        FailInput("the OUTPUT " + Quoted(options.output) + " is the INPUT file; choose another "
+                  "name, the input is never overwritten");
     EffectModule module(ChooseModule(options));
     const EffectExports exports = RequireEffectExports(module);
     ComSession com;

@@ -84,3 +84,24 @@ void FileHandle::WriteAll(const void* buffer, size_t size)
         total += put;
     }
 }
+
+// The identity of an existing file or folder, or false when it cannot be opened.
+static bool FileIdentity(const std::wstring& path, BY_HANDLE_FILE_INFORMATION* info)
+{
+    HANDLE handle = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    const BOOL got = GetFileInformationByHandle(handle, info);
+    CloseHandle(handle);
+    return got != FALSE;
+}
+
+bool IsSameFile(const std::wstring& a, const std::wstring& b)
+{
+    BY_HANDLE_FILE_INFORMATION first, second;
+    return FileIdentity(a, &first) && FileIdentity(b, &second) &&
+           first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+           first.nFileIndexHigh == second.nFileIndexHigh &&
+           first.nFileIndexLow == second.nFileIndexLow;
+}

@@ -33,3 +33,7 @@ private:
     HANDLE m_handle;
     std::wstring m_path;
 };
+
+// True when both paths name one existing file (also through other spellings
+// or links): the same volume and file index.
+bool IsSameFile(const std::wstring& a, const std::wstring& b);

@@ -12,8 +12,8 @@
 #include "text_util.h"
 #include "wic_io.h"
 
-// Appended to the output path for the file being written.
-static const wchar_t kPartialSuffix[] = L".fxhost-partial";
+// The name of the file being written begins so; the rest is made unique.
+static const wchar_t kPartialPrefix[] = L"fxh";
 
 ImageFormat OutputFormatOf(const std::wstring& path)
 {
@@ -78,18 +78,31 @@ static void WriteFormat(const std::wstring& path, const Image& image, ImageForma
                                                     : WicContainer::Tiff);
 }
 
+// A new empty file with a unique name in the folder of the path, for the
+// image to be written into before it takes the path's name.
+static std::wstring CreatePartialFile(const std::wstring& path)
+{
+    const size_t slash = path.find_last_of(L"\\/:");
+    const std::wstring folder = slash == std::wstring::npos ? L"." : path.substr(0, slash + 1);
+    wchar_t name[MAX_PATH];
+    if (!GetTempFileNameW(folder.c_str(), kPartialPrefix, 0, name))
+        FailInput("cannot write " + Quoted(path) + ": " + SystemMessage(GetLastError()));
+    return name;
+}
+
 void WriteImage(const std::wstring& path, const Image& image)
 {
     const ImageFormat format = OutputFormatOf(path);
     CheckFormatHolds(format, image.channels, path);
-    const std::wstring partial = path + kPartialSuffix;
+    const std::wstring partial = CreatePartialFile(path);
     try {
         WriteFormat(partial, image, format);
     } catch (...) {
         DeleteFileW(partial.c_str());
         throw;
     }
-    if (!MoveFileExW(partial.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    if (!MoveFileExW(partial.c_str(), path.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const unsigned long error = GetLastError();
         DeleteFileW(partial.c_str());
         FailInput("cannot write " + Quoted(path) + ": " + SystemMessage(error));

@@ -52,28 +52,27 @@ static std::wstring TextValue(HKEY key, const std::wstring& name)
     return text;
 }
 
-static std::vector<std::wstring> SubkeyNames(HKEY key)
+// One of RegEnumKeyExW and RegEnumValueW, reduced to the name of entry i.
+typedef LSTATUS (*EnumName)(HKEY key, DWORD i, wchar_t* name, DWORD* length);
+
+static LSTATUS EnumSubkey(HKEY key, DWORD i, wchar_t* name, DWORD* length)
 {
-    std::vector<std::wstring> names;
-    std::wstring name(kNameCapacity, L'\0');
-    for (DWORD i = 0; key; ++i) {
-        DWORD length = kNameCapacity;
-        if (RegEnumKeyExW(key, i, &name[0], &length, nullptr, nullptr, nullptr, nullptr) !=
-            ERROR_SUCCESS)
-            break;
-        names.push_back(name.substr(0, length));
-    }
-    return names;
+    return RegEnumKeyExW(key, i, name, length, nullptr, nullptr, nullptr, nullptr);
 }
 
-static std::vector<std::wstring> ValueNames(HKEY key)
+static LSTATUS EnumValue(HKEY key, DWORD i, wchar_t* name, DWORD* length)
+{
+    return RegEnumValueW(key, i, name, length, nullptr, nullptr, nullptr, nullptr);
+}
+
+// The non-empty names the enumeration gives, in its order; none for a null key.
+static std::vector<std::wstring> Names(HKEY key, EnumName enumerate)
 {
     std::vector<std::wstring> names;
     std::wstring name(kNameCapacity, L'\0');
     for (DWORD i = 0; key; ++i) {
         DWORD length = kNameCapacity;
-        if (RegEnumValueW(key, i, &name[0], &length, nullptr, nullptr, nullptr, nullptr) !=
-            ERROR_SUCCESS)
+        if (enumerate(key, i, &name[0], &length) != ERROR_SUCCESS)
             break;
         if (length > 0)
             names.push_back(name.substr(0, length));
@@ -107,7 +106,7 @@ static std::vector<RegisteredEffect> ReadRecords()
 {
     std::vector<RegisteredEffect> records;
     RegKey root(HKEY_LOCAL_MACHINE, kRecordRoot);
-    for (const std::wstring& number : SubkeyNames(root.Get())) {
+    for (const std::wstring& number : Names(root.Get(), EnumSubkey)) {
         RegKey key(root.Get(), number);
         RegisteredEffect record;
         record.number = number;
@@ -136,9 +135,9 @@ std::vector<RegisteredEffect> ReadRegisteredEffects()
     std::vector<RegisteredEffect> records = ReadRecords();
     std::vector<RegisteredEffect> effects;
     RegKey root(HKEY_LOCAL_MACHINE, kMenuRoot);
-    for (const std::wstring& category : SubkeyNames(root.Get())) {
+    for (const std::wstring& category : Names(root.Get(), EnumSubkey)) {
         RegKey key(root.Get(), category);
-        for (const std::wstring& entry : ValueNames(key.Get())) {
+        for (const std::wstring& entry : Names(key.Get(), EnumValue)) {
             RegisteredEffect effect;
             effect.menuEntry = entry;
             effect.category = category;

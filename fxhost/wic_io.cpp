@@ -158,19 +158,38 @@ static const GUID& ContainerGuid(WicContainer container)
     return GUID_ContainerFormatPng;
 }
 
-// One frame of the image's size; the encoder may pick another pixel format,
-// into which WriteSource converts.
+// Sets the frame's pixel format to one that keeps the image's channels: the
+// image's own layout, else the same channels in B,G,R order (some PNG
+// encoders take only that). When the encoder takes neither (JPEG has no
+// alpha), its own choice stays and WriteSource converts into it.
+static void ChooseFramePixelFormat(IWICBitmapFrameEncode* frame, int channels,
+                                   const std::string& what)
+{
+    const GUID& swapped = channels == 3 ? GUID_WICPixelFormat24bppBGR : GUID_WICPixelFormat32bppBGRA;
+    const GUID* const candidates[] = {&FormatForChannels(channels), &swapped};
+    const int count = channels == 1 ? 1 : 2;
+    for (int i = 0; i < count; ++i) {
+        GUID format = *candidates[i];
+        Check(frame->SetPixelFormat(&format), what);
+        if (IsEqualGUID(format, *candidates[i]))
+            return;
+    }
+    GUID format = *candidates[0];
+    Check(frame->SetPixelFormat(&format), what);
+}
+
+// One frame of the image's size, converted by WriteSource from the image's
+// layout into the frame's pixel format.
 static void WriteFrame(IWICImagingFactory* factory, IWICBitmapEncoder* encoder, const Image& image,
                        const std::string& what)
 {
     ComPtr<IWICBitmapFrameEncode> frame;
     ComPtr<IPropertyBag2> properties;
     ComPtr<IWICBitmap> bitmap;
-    GUID format = FormatForChannels(image.channels);
     Check(encoder->CreateNewFrame(&frame, &properties), what);
     Check(frame->Initialize(properties.Get()), what);
     Check(frame->SetSize((UINT)image.width, (UINT)image.height), what);
-    Check(frame->SetPixelFormat(&format), what);
+    ChooseFramePixelFormat(frame.Get(), image.channels, what);
     Check(factory->CreateBitmapFromMemory((UINT)image.width, (UINT)image.height,
                                           FormatForChannels(image.channels), (UINT)image.stride,
                                           (UINT)image.Bytes(), image.pixels.get(), &bitmap),
