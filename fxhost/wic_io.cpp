@@ -14,8 +14,10 @@
 
 using Microsoft::WRL::ComPtr;
 
-// Converted pixels are unpacked this many rows at a time.
-static const UINT kStripRows = 64;
+// Converted pixels are unpacked this many rows at a time, in a strip of at
+// most kStripBytes unless one row alone is larger.
+static const uint64_t kStripRows = 64;
+static const uint64_t kStripBytes = 16u << 20;
 
 static const GUID* const kGreyFormats[] = {
     &GUID_WICPixelFormatBlackWhite, &GUID_WICPixelFormat2bppGray,
@@ -107,14 +109,20 @@ static void CopyConverted(IWICImagingFactory* factory, IWICBitmapSource* source,
     Check(converter->Initialize(source, GUID_WICPixelFormat32bppRGBA, WICBitmapDitherTypeNone,
                                 nullptr, 0.0, WICBitmapPaletteTypeCustom),
           "cannot convert the pixels of " + Quoted(path));
-    std::vector<uint8_t> strip((size_t)image.width * 4 * kStripRows);
-    for (int top = 0; top < image.height; top += (int)kStripRows) {
-        const int rows = std::min((int)kStripRows, image.height - top);
+    // A grey image may be four times wider than its converted rows can be.
+    const uint64_t rowBytes = (uint64_t)image.width * 4;
+    if (rowBytes > kMaxImageBytes)
+        FailInput(Quoted(path) + " is too wide to convert (" + std::to_string(image.width) +
+                  " pixels)");
+    const int stripRows = (int)std::max<uint64_t>(1, std::min<uint64_t>(kStripRows, kStripBytes / rowBytes));
+    std::vector<uint8_t> strip((size_t)rowBytes * stripRows);
+    for (int top = 0; top < image.height; top += stripRows) {
+        const int rows = std::min(stripRows, image.height - top);
         const WICRect rect = {0, top, image.width, rows};
-        Check(converter->CopyPixels(&rect, (UINT)image.width * 4, (UINT)strip.size(), strip.data()),
+        Check(converter->CopyPixels(&rect, (UINT)rowBytes, (UINT)strip.size(), strip.data()),
               "cannot decode " + Quoted(path));
         for (int r = 0; r < rows; ++r) {
-            const uint8_t* from = strip.data() + (size_t)r * image.width * 4;
+            const uint8_t* from = strip.data() + (size_t)r * (size_t)rowBytes;
             uint8_t* to = image.Row(top + r);
             for (int x = 0; x < image.width; ++x, from += 4, to += image.channels)
                 memcpy(to, from, image.channels);
