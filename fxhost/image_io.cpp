@@ -48,7 +48,7 @@ void CheckFormatHolds(ImageFormat format, int channels, const std::wstring& path
 {
     NetpbmKind kind;
     if (IsNetpbm(format, &kind) && !NetpbmHolds(kind, channels))
-        FailInput(Quoted(path) + " cannot hold a " + ChannelsName(channels) + " image (" +
+        FailInput(Quoted(path) + " cannot hold " + ChannelsName(channels) + " pixels (" +
                   (kind == NetpbmKind::Pgm ? "PGM is grey only" : "PPM is RGB only") +
                   "; PAM takes every kind)");
 }

@@ -32,7 +32,10 @@ static const GUID* const kIndexedFormats[] = {
 
 ComSession::ComSession()
 {
-    const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    // The codecs work in either apartment; a single-threaded one makes a
+    // hidden window, and under Wine that left a process behind that kept
+    // fxhost's stderr open after fxhost ended (a pipe reading it never ends).
+    const HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     m_initialised = SUCCEEDED(hr);
 }
 
@@ -138,7 +141,8 @@ Image ReadWicImage(const std::wstring& path)
     const HRESULT opened = factory->CreateDecoderFromFilename(
         path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand, &decoder);
     if (FAILED(opened))
-        FailInput(Quoted(path) + " is not an image fxhost can read");
+        FailInput(Quoted(path) + " is not an image fxhost can read (" +
+                  SystemMessage((unsigned long)opened) + ")");
     Check(decoder->GetFrame(0, &frame), "cannot decode " + Quoted(path));
 
     UINT width = 0, height = 0;
