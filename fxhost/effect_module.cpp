@@ -5,8 +5,8 @@
 #include "text_util.h"
 
 const char* const kModuleExports[9] = {
-    "FXQuery",      "FXBeginEffect", "FXApplyEffect", "FXEndEffect",      "FXBeginParms",
-    "FXEndParms",   "FXGetParms",    "DlgProc",       "DllRegisterServer",
+    "FXQuery",    "FXBeginEffect", "FXApplyEffect", "FXEndEffect",       "FXBeginParms",
+    "FXEndParms", "FXGetParms",    "DlgProc",       "DllRegisterServer",
 };
 
 static const wchar_t kDefaultModuleName[] = L"CircularRipple.dll";
@@ -31,11 +31,13 @@ EffectModule::EffectModule(const std::wstring& path) : m_path(path)
     // A module's own folder is searched for the DLLs it imports.
     m_module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!m_module)
-        FailInput("cannot load the module " + Quoted(path) + ": " +
-                  SystemMessage(GetLastError()));
+        FailInput("cannot load the module " + Quoted(path) + ": " + SystemMessage(GetLastError()));
 }
 
-EffectModule::~EffectModule() { FreeLibrary(m_module); }
+EffectModule::~EffectModule()
+{
+    FreeLibrary(m_module);
+}
 
 void* EffectModule::Find(const char* name) const
 {

@@ -37,10 +37,17 @@ ImageFormat OutputFormatOf(const std::wstring& path)
 static bool IsNetpbm(ImageFormat format, NetpbmKind* kind)
 {
     switch (format) {
-    case ImageFormat::Pgm: *kind = NetpbmKind::Pgm; return true;
-    case ImageFormat::Ppm: *kind = NetpbmKind::Ppm; return true;
-    case ImageFormat::Pam: *kind = NetpbmKind::Pam; return true;
-    default: return false;
+    case ImageFormat::Pgm:
+        *kind = NetpbmKind::Pgm;
+        return true;
+    case ImageFormat::Ppm:
+        *kind = NetpbmKind::Ppm;
+        return true;
+    case ImageFormat::Pam:
+        *kind = NetpbmKind::Pam;
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -15,11 +15,18 @@ static int Run(const std::vector<std::wstring>& args)
 {
     const CommandLine line = ParseCommandLine(args);
     switch (line.command) {
-    case Command::Help: fputs(HelpText(), stdout); return kExitOk;
-    case Command::Version: printf("fxhost %s\n", FXHOST_VERSION); return kExitOk;
-    case Command::Apply: return RunApply(line.apply);
-    case Command::Query: return RunQuery(line.query);
-    case Command::List: return RunList();
+    case Command::Help:
+        fputs(HelpText(), stdout);
+        return kExitOk;
+    case Command::Version:
+        printf("fxhost %s\n", FXHOST_VERSION);
+        return kExitOk;
+    case Command::Apply:
+        return RunApply(line.apply);
+    case Command::Query:
+        return RunQuery(line.query);
+    case Command::List:
+        return RunList();
     }
     return kExitUsage;
 }

@@ -9,19 +9,19 @@
 enum class Command { Help, Version, Apply, Query, List };
 
 struct EffectRect {
-    int32_t left, top, right, bottom;  // inclusive
+    int32_t left, top, right, bottom; // inclusive
 };
 
 struct ApplyOptions {
-    std::wstring module;  // empty: from --effect, or the default module
-    std::wstring effect;  // registered menu entry, e.g. "Distortion>Circular Ripple"
+    std::wstring module; // empty: from --effect, or the default module
+    std::wstring effect; // registered menu entry, e.g. "Distortion>Circular Ripple"
     std::optional<std::wstring> params;
     std::optional<int32_t> degrees;
     std::optional<int32_t> width;
     bool counterClockwise = false;
     bool highQuality = false;
     std::optional<EffectRect> rect;
-    std::vector<uint8_t> background;  // empty: all zero
+    std::vector<uint8_t> background; // empty: all zero
     std::optional<int32_t> pixelType;
     bool quiet = false;
     bool time = false;
@@ -30,7 +30,7 @@ struct ApplyOptions {
 };
 
 struct QueryOptions {
-    std::wstring module;  // empty: the default module
+    std::wstring module; // empty: the default module
 };
 
 struct CommandLine {

@@ -14,10 +14,10 @@
 
 static const int kWidth = 640;
 static const int kHeight = 480;
-static const int kSquare = 40;          // checkerboard square size
-static const int kSpokes = 24;           // dark lines from the centre, evenly spread
-static const double kSpokeWidth = 2.5;   // their width in pixels
-static const double kSpokeStart = 12;    // their distance from the centre
+static const int kSquare = 40;         // checkerboard square size
+static const int kSpokes = 24;         // dark lines from the centre, evenly spread
+static const double kSpokeWidth = 2.5; // their width in pixels
+static const double kSpokeStart = 12;  // their distance from the centre
 static const double kPi = 3.14159265358979323846;
 
 // A fully saturated colour of the hue (in turns), scaled to the brightness.

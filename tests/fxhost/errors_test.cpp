@@ -10,7 +10,8 @@
 #include "fxhost_run.h"
 #include "test_images.h"
 
-namespace {
+namespace
+{
 
 std::string BigEndian32(uint32_t value)
 {
@@ -37,9 +38,11 @@ std::string PngChunk(const std::string& type, const std::string& data)
 // holds no pixels (decoders read the size before they look into it).
 std::string PngHeaderOnly(uint32_t width, uint32_t height)
 {
-    const std::string header = BigEndian32(width) + BigEndian32(height) + std::string("\x08\x06\0\0\0", 5);
+    const std::string header =
+        BigEndian32(width) + BigEndian32(height) + std::string("\x08\x06\0\0\0", 5);
     return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) +
-           PngChunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) + PngChunk("IEND", "");
+           PngChunk("IDAT", std::string("\x78\x9c\x03\x00\x00\x00\x00\x01", 8)) +
+           PngChunk("IEND", "");
 }
 
 std::string LittleEndian32(uint32_t value)
@@ -67,12 +70,16 @@ void WriteInputs(const ScratchFolder& folder)
         {L"ascii.ppm", "P3\n1 1\n255\n0 0 0\n"},
         {L"deep.pgm", std::string("P5\n1 1\n65535\n\0\0", 16)},
         {L"nosize.pgm", "P5\n255\n"},
-        {L"bilevel.pam", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 255\nTUPLTYPE BLACKANDWHITE\nENDHDR\n\x01"},
-        {L"mismatch.pam", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 3\nMAXVAL 255\nTUPLTYPE GRAYSCALE\nENDHDR\n\x01\x02\x03"},
+        {L"bilevel.pam",
+         "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 255\nTUPLTYPE BLACKANDWHITE\nENDHDR\n\x01"},
+        {L"mismatch.pam",
+         "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 3\nMAXVAL 255\nTUPLTYPE GRAYSCALE\nENDHDR\n\x01\x02\x03"},
         {L"noend.pam", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 255\nTUPLTYPE GRAYSCALE\n"},
-        {L"huge.pam", "P7\nWIDTH 100000\nHEIGHT 100000\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n"},
+        {L"huge.pam",
+         "P7\nWIDTH 100000\nHEIGHT 100000\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n"},
         // 65536 x 65536 x 4 bytes is 2^34: zero in 32-bit arithmetic.
-        {L"wraps.pam", "P7\nWIDTH 65536\nHEIGHT 65536\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n"},
+        {L"wraps.pam",
+         "P7\nWIDTH 65536\nHEIGHT 65536\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n"},
         {L"wide.pgm", "P5\n99999999999999999999 1\n255\n"},
         {L"zero.pgm", "P5\n0 5\n255\n"},
         {L"huge.png", PngHeaderOnly(30000, 30000)},
@@ -84,8 +91,8 @@ void WriteInputs(const ScratchFolder& folder)
 }
 
 struct Refusal {
-    std::vector<std::wstring> args;  // after "apply"
-    const char* message;             // a piece of the one line on stderr
+    std::vector<std::wstring> args; // after "apply"
+    const char* message;            // a piece of the one line on stderr
 };
 
 std::vector<Refusal> Refusals()
@@ -109,14 +116,17 @@ std::vector<Refusal> Refusals()
         // Some PNG decoders take the memory themselves and fail: the message names the file.
         {{L"huge.png", L"out.png"}, "'huge.png'"},
         {{L"huge.bmp", L"out.png"}, "too large for a 32-bit process"},
-        {{L"--rect", L"0,0,23,16", L"rgb.pam", L"out.png"}, "not a rectangle inside the 23 x 17 image"},
+        {{L"--rect", L"0,0,23,16", L"rgb.pam", L"out.png"},
+         "not a rectangle inside the 23 x 17 image"},
         {{L"--rect", L"0,0,22,17", L"rgb.pam", L"out.png"}, "not a rectangle inside"},
         {{L"--rect", L"-1,0,3,3", L"rgb.pam", L"out.png"}, "not a rectangle inside"},
         {{L"--rect", L"5,5,4,5", L"rgb.pam", L"out.png"}, "not a rectangle inside"},
         {{L"--background", L"1", L"rgb.pam", L"out.png"}, "--background gives 1 values"},
         {{L"--background", L"1,2,3", L"grey.pgm", L"out.png"}, "--background gives 3 values"},
-        {{L"--pixel-type", L"1", L"rgb.pam", L"out.png"}, "--pixel-type 1 does not fit the RGB image"},
-        {{L"--pixel-type", L"4", L"grey.pgm", L"out.png"}, "--pixel-type 4 does not fit the grey image"},
+        {{L"--pixel-type", L"1", L"rgb.pam", L"out.png"},
+         "--pixel-type 1 does not fit the RGB image"},
+        {{L"--pixel-type", L"4", L"grey.pgm", L"out.png"},
+         "--pixel-type 4 does not fit the grey image"},
         {{L"rgb.pam", L"out.xyz"}, "cannot tell the output format of 'out.xyz'"},
         {{L"rgb.pam", L"out"}, "cannot tell the output format"},
         {{L"rgb.pam", L"out.pgm"}, "cannot hold RGB pixels"},
@@ -124,11 +134,14 @@ std::vector<Refusal> Refusals()
         {{L"rgb.pam", L"rgb.pam"}, "is the INPUT file"},
         {{L"rgb.pam", L".\\RGB.pam"}, "is the INPUT file"},
         {{L"rgb.pam", L"no-such-folder\\out.png"}, "cannot write 'no-such-folder\\out.png'"},
-        {{L"--module", L"missing.dll", L"rgb.pam", L"out.png"}, "cannot load the module 'missing.dll'"},
-        {{L"--module", L"notadll.dll", L"rgb.pam", L"out.png"}, "cannot load the module 'notadll.dll'"},
+        {{L"--module", L"missing.dll", L"rgb.pam", L"out.png"},
+         "cannot load the module 'missing.dll'"},
+        {{L"--module", L"notadll.dll", L"rgb.pam", L"out.png"},
+         "cannot load the module 'notadll.dll'"},
         {{L"--module", BuiltFile(L"fake_effect_no_apply.dll"), L"rgb.pam", L"out.png"},
          "does not export FXApplyEffect"},
-        {{L"--effect", L"Nowhere>Nothing", L"rgb.pam", L"out.png"}, "no effect 'Nowhere>Nothing' is registered"},
+        {{L"--effect", L"Nowhere>Nothing", L"rgb.pam", L"out.png"},
+         "no effect 'Nowhere>Nothing' is registered"},
         {{L"--effect", L"Nothing", L"rgb.pam", L"out.png"}, "--effect takes a menu entry"},
         {{L"--frobnicate", L"rgb.pam", L"out.png"}, "unknown option '--frobnicate'"},
         {{L"--module", fake, L"rgb.pam"}, "needs an INPUT and an OUTPUT"},
@@ -174,4 +187,4 @@ TEST(FxhostErrors, HelpAndVersionGoToStdoutAndSucceed)
     EXPECT_NE(std::string::npos, run.err.find("no command given")) << run.err;
 }
 
-}  // namespace
+} // namespace

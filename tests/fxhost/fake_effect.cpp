@@ -21,7 +21,8 @@
 
 #define FAKE_EXPORT extern "C" __declspec(dllexport)
 
-namespace {
+namespace
+{
 
 enum Behaviour { kShift, kKeep, kFailBegin, kFailApply, kCancel };
 
@@ -52,11 +53,16 @@ Behaviour ReadBehaviour(const char* text, int* offset)
 }
 
 #ifndef FAKE_NO_APPLY
-int PixelSize(int pixelType) { return pixelType == 0 ? 1 : pixelType; }
+int PixelSize(int pixelType)
+{
+    return pixelType == 0 ? 1 : pixelType;
+}
 
 const unsigned char* Background(const FXEffectContext* context, int size)
 {
-    const int offset = size == 1 ? kBackground1Offset : size == 3 ? kBackground3Offset : kBackground4Offset;
+    const int offset = size == 1   ? kBackground1Offset
+                       : size == 3 ? kBackground3Offset
+                                   : kBackground4Offset;
     return context->background + offset;
 }
 
@@ -101,7 +107,7 @@ int WaitForCancel(FXEffectContext* context, int total)
 }
 #endif
 
-}  // namespace
+} // namespace
 
 FAKE_EXPORT int __cdecl FXQuery(int code, int, int* answer)
 {

@@ -5,7 +5,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 const DWORD kRunTimeoutMs = 60000;
 const DWORD kTimedOut = 0xDEAD;
@@ -37,11 +38,12 @@ std::wstring Quote(const std::wstring& arg)
 HANDLE CreateInheritable(const std::wstring& path)
 {
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       &inherit, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileW(path.c_str(), GENERIC_WRITE,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
+                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-}  // namespace
+} // namespace
 
 std::wstring ProgramFolder()
 {
@@ -51,7 +53,10 @@ std::wstring ProgramFolder()
     return folder.substr(0, folder.find_last_of(L'\\') + 1);
 }
 
-std::wstring BuiltFile(const wchar_t* name) { return ProgramFolder() + name; }
+std::wstring BuiltFile(const wchar_t* name)
+{
+    return ProgramFolder() + name;
+}
 
 std::string Narrow(const std::wstring& text)
 {
@@ -150,8 +155,8 @@ FxhostRun ScratchFolder::Run(const std::vector<std::wstring>& args)
     PROCESS_INFORMATION process = {};
     FxhostRun run;
     run.exitCode = kTimedOut;
-    if (CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr,
-                       m_folder.c_str(), &startup, &process)) {
+    if (CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, m_folder.c_str(),
+                       &startup, &process)) {
         if (WaitForSingleObject(process.hProcess, kRunTimeoutMs) == WAIT_OBJECT_0)
             GetExitCodeProcess(process.hProcess, &run.exitCode);
         else

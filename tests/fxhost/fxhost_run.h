@@ -16,13 +16,14 @@ std::wstring BuiltFile(const wchar_t* name);
 // What one run of fxhost left behind.
 struct FxhostRun {
     DWORD exitCode = 0;
-    std::string out;  // everything written to stdout
-    std::string err;  // everything written to stderr
+    std::string out; // everything written to stdout
+    std::string err; // everything written to stderr
 };
 
 // An empty folder for one test, removed with the files in it afterwards.
-class ScratchFolder {
-public:
+class ScratchFolder
+{
+  public:
     ScratchFolder();
     ~ScratchFolder();
     ScratchFolder(const ScratchFolder&) = delete;
@@ -37,8 +38,8 @@ public:
     // exit code 0xDEAD).
     FxhostRun Run(const std::vector<std::wstring>& args);
 
-private:
-    std::wstring m_folder;  // ends in '\'
+  private:
+    std::wstring m_folder; // ends in '\'
     int m_runs = 0;
 };
 

@@ -9,7 +9,8 @@
 #include "host_error.h"
 #include "options.h"
 
-namespace {
+namespace
+{
 
 std::vector<std::wstring> Args(std::initializer_list<const wchar_t*> args)
 {
@@ -49,9 +50,9 @@ TEST(FxhostOptions, ParameterTextFromParamsOrFriendlyOptions)
 
 TEST(FxhostOptions, ApplyOptionsAndFiles)
 {
-    const CommandLine line = ParseCommandLine(
-        Args({L"apply", L"--rect", L"-1,2,30,-4", L"--background", L"0,128,255", L"--pixel-type",
-              L"0", L"--quiet", L"--time", L"--module", L"m.dll", L"--", L"-in.png", L"--out.png"}));
+    const CommandLine line = ParseCommandLine(Args(
+        {L"apply", L"--rect", L"-1,2,30,-4", L"--background", L"0,128,255", L"--pixel-type", L"0",
+         L"--quiet", L"--time", L"--module", L"m.dll", L"--", L"-in.png", L"--out.png"}));
     ASSERT_EQ(Command::Apply, line.command);
     const ApplyOptions& o = line.apply;
     ASSERT_TRUE(o.rect.has_value());
@@ -93,9 +94,10 @@ TEST(FxhostOptions, CommandsHelpAndVersion)
     for (const Case& c : cases)
         EXPECT_EQ((int)c.command, (int)ParseCommandLine(c.args).command);
     EXPECT_EQ(L"x.dll", ParseCommandLine(Args({L"query", L"--module", L"x.dll"})).query.module);
-    EXPECT_EQ(L"Distortion>Circular Ripple",
-              ParseCommandLine(Args({L"apply", L"--effect", L"Distortion>Circular Ripple", L"a", L"b"}))
-                  .apply.effect);
+    EXPECT_EQ(
+        L"Distortion>Circular Ripple",
+        ParseCommandLine(Args({L"apply", L"--effect", L"Distortion>Circular Ripple", L"a", L"b"}))
+            .apply.effect);
 }
 
 TEST(FxhostOptions, RefusedCommandLinesNameTheProblem)
@@ -146,4 +148,4 @@ TEST(FxhostOptions, RefusedCommandLinesNameTheProblem)
     }
 }
 
-}  // namespace
+} // namespace

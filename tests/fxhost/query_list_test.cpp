@@ -11,19 +11,19 @@
 #include "registry_scope.h"
 #include "test_images.h"
 
-namespace {
+namespace
+{
 
-const char kAllExports[] =
-    "exports:\n"
-    "  FXQuery            yes\n"
-    "  FXBeginEffect      yes\n"
-    "  FXApplyEffect      yes\n"
-    "  FXEndEffect        yes\n"
-    "  FXBeginParms       yes\n"
-    "  FXEndParms         yes\n"
-    "  FXGetParms         yes\n"
-    "  DlgProc            yes\n"
-    "  DllRegisterServer  yes\n";
+const char kAllExports[] = "exports:\n"
+                           "  FXQuery            yes\n"
+                           "  FXBeginEffect      yes\n"
+                           "  FXApplyEffect      yes\n"
+                           "  FXEndEffect        yes\n"
+                           "  FXBeginParms       yes\n"
+                           "  FXEndParms         yes\n"
+                           "  FXGetParms         yes\n"
+                           "  DlgProc            yes\n"
+                           "  DllRegisterServer  yes\n";
 
 TEST(FxhostQuery, ShowsTheModulesExportsAndCapabilityAnswers)
 {
@@ -73,13 +73,15 @@ TEST(FxhostQuery, ShowsWhatAPartialModuleLacks)
 
 // The built module registers itself as a registration tool would make it;
 // a second menu entry in the same category leads to the stand-in module.
-class RegisteredEffects : public testing::Test {
-protected:
+class RegisteredEffects : public testing::Test
+{
+  protected:
     void SetUp() override
     {
         HMODULE module = LoadLibraryW(BuiltFile(L"CircularRipple.dll").c_str());
         ASSERT_TRUE(module != nullptr);
-        auto registerServer = (HRESULT(__cdecl*)())(void*)GetProcAddress(module, "DllRegisterServer");
+        auto registerServer =
+            (HRESULT(__cdecl*)())(void*)GetProcAddress(module, "DllRegisterServer");
         ASSERT_TRUE(registerServer != nullptr);
         registerServer();
         FreeLibrary(module);
@@ -91,7 +93,7 @@ protected:
         RegCloseKey(key);
     }
 
-    RegistryScope m_scope;  // empties the effect's keys first, puts them back after
+    RegistryScope m_scope; // empties the effect's keys first, puts them back after
 };
 
 TEST_F(RegisteredEffects, ListShowsEachEntryWithItsNameCategoryAndModule)
@@ -102,12 +104,15 @@ TEST_F(RegisteredEffects, ListShowsEachEntryWithItsNameCategoryAndModule)
     const std::string ripple = "Distortion>Circular Ripple\n"
                                "    name      Circular Ripple\n"
                                "    category  Distortion\n"
-                               "    module    " + Narrow(BuiltFile(L"CircularRipple.dll")) + "\n"
+                               "    module    " +
+                               Narrow(BuiltFile(L"CircularRipple.dll")) +
+                               "\n"
                                "    effect    3\n";
     const std::string standIn = "Distortion>Stand-in Shift\n"
                                 "    name      Stand-in Shift\n"
                                 "    category  Distortion\n"
-                                "    module    " + Narrow(BuiltFile(L"fake_effect.dll")) + "\n";
+                                "    module    " +
+                                Narrow(BuiltFile(L"fake_effect.dll")) + "\n";
     EXPECT_NE(std::string::npos, run.out.find(ripple)) << run.out;
     EXPECT_NE(std::string::npos, run.out.find(standIn)) << run.out;
 }
@@ -123,15 +128,15 @@ TEST_F(RegisteredEffects, ApplyFindsTheModuleOfAMenuEntry)
                                 L"--params", L"keep", L"in.pgm", L"kept.pgm"});
     ASSERT_EQ(0u, run.exitCode) << run.err;
     EXPECT_EQ("", FirstDifference(source, ReadNetpbm(folder.Path(L"kept.pgm"))));
-    run = folder.Run({L"apply", L"--quiet", L"--effect", L"Distortion>Stand-in Shift",
-                      L"--rect", L"0,0,1,0", L"--params", L"1", L"in.pgm", L"shifted.pgm"});
+    run = folder.Run({L"apply", L"--quiet", L"--effect", L"Distortion>Stand-in Shift", L"--rect",
+                      L"0,0,1,0", L"--params", L"1", L"in.pgm", L"shifted.pgm"});
     ASSERT_EQ(0u, run.exitCode) << run.err;
     const Picture shifted = ReadNetpbm(folder.Path(L"shifted.pgm"));
     ASSERT_EQ(source.width, shifted.width);
     EXPECT_EQ((uint8_t)(source.At(1, 0)[0] + 1), shifted.At(0, 0)[0]);
 
-    run = folder.Run({L"apply", L"--quiet", L"--effect", L"Distortion>Circular Ripple",
-                      L"in.pgm", L"ripple.pgm"});
+    run = folder.Run({L"apply", L"--quiet", L"--effect", L"Distortion>Circular Ripple", L"in.pgm",
+                      L"ripple.pgm"});
     ASSERT_EQ(0u, run.exitCode) << run.err;
     run = folder.Run({L"apply", L"--quiet", L"--module", BuiltFile(L"CircularRipple.dll"),
                       L"in.pgm", L"direct.pgm"});
@@ -139,4 +144,4 @@ TEST_F(RegisteredEffects, ApplyFindsTheModuleOfAMenuEntry)
     EXPECT_EQ(ReadBytes(folder.Path(L"direct.pgm")), ReadBytes(folder.Path(L"ripple.pgm")));
 }
 
-}  // namespace
+} // namespace
