@@ -280,12 +280,14 @@ TEST(FxhostApply, FailedOrCancelledRenderLeavesEveryFileAsItWas)
         const wchar_t* module;
         const wchar_t* params;
         DWORD exitCode;
-        const char* message;
+        std::string message;
     };
     const Failure failures[] = {
         {kFake, L"fail-begin", 1, "FXBeginEffect failed"},
         {kFake, L"fail-apply", 1, "the effect failed"},
         {kFake, L"cancel", 3, "cancelled"},
+        {kFake, L"crash", 1,
+         "crashed with exception 0xC0000005 in '" + Narrow(BuiltFile(kFake)) + "'"},
         {L"fake_effect_no_apply.dll", L"1", 2, "does not export FXApplyEffect"},
     };
     const std::string before = "an older file that must survive";

@@ -71,6 +71,18 @@ TEST(FxhostQuery, ShowsWhatAPartialModuleLacks)
     EXPECT_NE(std::string::npos, missing.err.find("cannot load the module 'missing.dll'"));
 }
 
+// A relative --module names a file of the current folder, even when the
+// program's own folder holds a module of that name.
+TEST(FxhostQuery, RelativeModulePathIsTheCurrentFolders)
+{
+    ScratchFolder folder;
+    ASSERT_TRUE(CopyFileW(BuiltFile(L"fake_effect_no_apply.dll").c_str(),
+                          folder.Path(L"fake_effect.dll").c_str(), FALSE));
+    const FxhostRun run = folder.Run({L"query", L"--module", L"fake_effect.dll"});
+    ASSERT_EQ(0u, run.exitCode) << run.err;
+    EXPECT_NE(std::string::npos, run.out.find("  FXApplyEffect      missing\n")) << run.out;
+}
+
 // The built module registers itself as a registration tool would make it;
 // a second menu entry in the same category leads to the stand-in module.
 class RegisteredEffects : public testing::Test
