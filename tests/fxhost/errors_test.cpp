@@ -1,6 +1,7 @@
 // fxhost's refusals end to end: each bad input, option, module or output
 // gives one line on stderr naming the problem, the usage exit code, and no
-// file at all; --help and --version print to stdout and succeed.
+// file at all; --help and --version print to stdout and succeed; the
+// program is built to hold large images.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -185,6 +186,18 @@ TEST(FxhostErrors, HelpAndVersionGoToStdoutAndSucceed)
     run = folder.Run({});
     EXPECT_EQ(2u, run.exitCode);
     EXPECT_NE(std::string::npos, run.err.find("no command given")) << run.err;
+}
+
+// Images may take most of a 32-bit address space: fxhost asks for all of it.
+TEST(FxhostProgram, IsLinkedLargeAddressAware)
+{
+    const std::string image = ReadBytes(BuiltFile(L"fxhost.exe"));
+    ASSERT_GT(image.size(), sizeof(IMAGE_DOS_HEADER));
+    const LONG peOffset = ((const IMAGE_DOS_HEADER*)image.data())->e_lfanew;
+    ASSERT_GT(image.size(), peOffset + sizeof(IMAGE_NT_HEADERS32));
+    const IMAGE_NT_HEADERS32* nt = (const IMAGE_NT_HEADERS32*)(image.data() + peOffset);
+    EXPECT_EQ((DWORD)IMAGE_NT_SIGNATURE, nt->Signature);
+    EXPECT_NE(0, nt->FileHeader.Characteristics & IMAGE_FILE_LARGE_ADDRESS_AWARE);
 }
 
 } // namespace
