@@ -7,14 +7,14 @@
 #include <windows.h>
 
 struct ControlPaletteObjects {
-    HBRUSH faceBrush;       // COLOR_BTNFACE
-    HBRUSH shadowBrush;     // COLOR_BTNSHADOW
-    HBRUSH highlightBrush;  // COLOR_BTNHIGHLIGHT
-    HBRUSH checkerBrush;    // one-pixel checkerboard pattern
-    HPEN facePen;           // COLOR_BTNFACE
-    HPEN shadowPen;         // COLOR_BTNSHADOW
-    HPEN highlightPen;      // COLOR_BTNHIGHLIGHT
-    HPEN framePen;          // COLOR_WINDOWFRAME
+    HBRUSH faceBrush;      // COLOR_BTNFACE
+    HBRUSH shadowBrush;    // COLOR_BTNSHADOW
+    HBRUSH highlightBrush; // COLOR_BTNHIGHLIGHT
+    HBRUSH checkerBrush;   // one-pixel checkerboard pattern
+    HPEN facePen;          // COLOR_BTNFACE
+    HPEN shadowPen;        // COLOR_BTNSHADOW
+    HPEN highlightPen;     // COLOR_BTNHIGHLIGHT
+    HPEN framePen;         // COLOR_WINDOWFRAME
 };
 extern ControlPaletteObjects ControlPalette;
 

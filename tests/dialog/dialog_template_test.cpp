@@ -1,0 +1,196 @@
+// Template 101 as built, and the finished template with the host's font
+// written in, on a system that is not double-byte enabled.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "dialog/dialog_template.h"
+#include "template_expectations.h"
+
+namespace
+{
+
+// A buffer whose last byte is the last readable one: the page after it is
+// no-access, so writing or reading past the working copy faults.
+class GuardedBuffer
+{
+  public:
+    explicit GuardedBuffer(DWORD size)
+    {
+        const DWORD page = 4096;
+        const DWORD dataPages = (size + page - 1) / page;
+        base_ = (BYTE*)VirtualAlloc(nullptr, (dataPages + 1) * page, MEM_COMMIT | MEM_RESERVE,
+                                    PAGE_READWRITE);
+        DWORD old;
+        VirtualProtect(base_ + dataPages * page, page, PAGE_NOACCESS, &old);
+        data_ = base_ + dataPages * page - size;
+        memset(data_, 0, size);
+    }
+    ~GuardedBuffer() { VirtualFree(base_, 0, MEM_RELEASE); }
+    GuardedBuffer(const GuardedBuffer&) = delete;
+    GuardedBuffer& operator=(const GuardedBuffer&) = delete;
+    BYTE* data() { return data_; }
+
+  private:
+    BYTE* base_;
+    BYTE* data_;
+};
+
+void ExpectHeaderKept(const ParsedTemplate& t, DWORD style)
+{
+    EXPECT_EQ(t.style, style);
+    EXPECT_EQ(t.exStyle, 0u);
+    EXPECT_EQ(t.count, 9);
+    EXPECT_EQ(t.x, 0);
+    EXPECT_EQ(t.y, 0);
+    EXPECT_EQ(t.cx, 106);
+    EXPECT_EQ(t.cy, 130);
+    EXPECT_FALSE(t.menu.isOrdinal);
+    EXPECT_TRUE(t.menu.name.empty());
+    EXPECT_FALSE(t.windowClass.isOrdinal);
+    EXPECT_TRUE(t.windowClass.name.empty());
+    EXPECT_TRUE(t.title.empty());
+    EXPECT_EQ(t.fontOffset, kFontEntryOffset);
+}
+
+} // namespace
+
+TEST(DialogTemplateResource, HoldsTheNineControlsAsDefined)
+{
+    const std::vector<BYTE> bytes = DialogResourceBytes(101);
+    ASSERT_FALSE(bytes.empty());
+    const ParsedTemplate t = ParseDialogTemplate(bytes.data(), (DWORD)bytes.size());
+    ASSERT_TRUE(t.ok) << t.error;
+    ExpectHeaderKept(t, kTemplateStyle);
+    EXPECT_EQ(t.pointSize, 8);
+    EXPECT_EQ(t.face, kPlaceholderFace);
+    ASSERT_EQ(t.items.size(), 9u);
+    for (size_t i = 0; i < 9; ++i) {
+        SCOPED_TRACE(i);
+        const ExpectedItem& e = kExpectedItems[i];
+        const TemplateItem& item = t.items[i];
+        EXPECT_EQ(item.id, e.id);
+        EXPECT_EQ(item.style, e.style);
+        EXPECT_EQ(item.exStyle, 0u);
+        EXPECT_EQ(item.x, e.x);
+        EXPECT_EQ(item.y, e.y);
+        EXPECT_EQ(item.cx, e.cx);
+        EXPECT_EQ(item.cy, e.cy);
+        EXPECT_EQ(item.windowClass.isOrdinal, e.classOrdinal != 0);
+        if (e.classOrdinal)
+            EXPECT_EQ(item.windowClass.ordinal, e.classOrdinal);
+        else // the resource compiler stores class names in capitals
+            EXPECT_TRUE(SameClassName(item.windowClass.name, e.className));
+        EXPECT_FALSE(item.text.isOrdinal);
+        EXPECT_EQ(item.text.name, e.text);
+        EXPECT_TRUE(item.creationData.empty());
+    }
+    EXPECT_EQ(t.items.back().end, bytes.size()) << "nothing follows the last control";
+}
+
+TEST(LoadDialogTemplate, WritesAShortHostFaceAndMovesTheItemsBack)
+{
+    ASSERT_EQ(GetSystemMetrics(SM_DBCSENABLED), 0);
+    const std::vector<BYTE> resource = DialogResourceBytes(101);
+    const DWORD size = (DWORD)resource.size();
+    HGLOBAL handle = LoadDialogTemplate(101, "Arial", 10);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_GE(GlobalSize(handle), size + kSpareBytes);
+    EXPECT_EQ(GlobalFlags(handle) & GMEM_LOCKCOUNT, 0u) << "returned unlocked";
+    const BYTE* finished = (const BYTE*)GlobalLock(handle);
+    const ParsedTemplate t = ParseDialogTemplate(finished, size + kSpareBytes);
+    ASSERT_TRUE(t.ok) << t.error;
+    ExpectHeaderKept(t, kFinishedStyle);
+    EXPECT_EQ(t.pointSize, 10);
+    EXPECT_EQ(t.face, L"Arial");
+    EXPECT_EQ(t.fontLength, 14u) << "point size and six UTF-16 units";
+    ExpectItemsMoved(resource, finished, size + kSpareBytes, AlignUp4(kFontEntryOffset + 14));
+    for (DWORD i = size; i < size + kSpareBytes; ++i)
+        ASSERT_EQ(finished[i], 0) << "spare byte " << i - size;
+    GlobalUnlock(handle);
+    GlobalFree(handle);
+}
+
+TEST(LoadDialogTemplate, MissingResourceGivesNull)
+{
+    EXPECT_EQ(LoadDialogTemplate(4321, "Arial", 10), nullptr);
+}
+
+// Faces from empty to 31 characters, on a working copy that ends right before
+// a no-access page.
+TEST(SetTemplateFont, MovesTheItemsToTheBoundaryAfterTheNewEntry)
+{
+    const std::vector<BYTE> resource = DialogResourceBytes(101);
+    const DWORD size = (DWORD)resource.size();
+    const struct {
+        const char* face;
+        WORD points;
+    } cases[] = {
+        {"", 8},
+        {"A", 12},
+        {"Arial", 10},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", 9},       // as long as the placeholder
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZa", 11},     // one longer
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcde", 72}, // 31 characters
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.face);
+        GuardedBuffer copy(size + kSpareBytes);
+        memcpy(copy.data(), resource.data(), size);
+        SetTemplateFont(copy.data(), size, c.face, c.points);
+        const ParsedTemplate t = ParseDialogTemplate(copy.data(), size + kSpareBytes);
+        ASSERT_TRUE(t.ok) << t.error;
+        ExpectHeaderKept(t, kTemplateStyle);
+        const DWORD length = 2 + 2 * ((DWORD)strlen(c.face) + 1);
+        EXPECT_EQ(t.pointSize, c.points);
+        EXPECT_EQ(t.face, std::wstring(c.face, c.face + strlen(c.face)));
+        EXPECT_EQ(t.fontLength, length);
+        ExpectItemsMoved(resource, copy.data(), size + kSpareBytes,
+                         AlignUp4(kFontEntryOffset + length));
+    }
+}
+
+TEST(SetTemplateFont, AFaceTooLongForTheBufferKeepsTheTemplatesOwnEntry)
+{
+    const std::vector<BYTE> resource = DialogResourceBytes(101);
+    const DWORD size = (DWORD)resource.size();
+    for (const char* face : {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdef", // 32 characters
+                             "a face name far longer than any host's dialog font field"}) {
+        SCOPED_TRACE(face);
+        GuardedBuffer copy(size + kSpareBytes);
+        memcpy(copy.data(), resource.data(), size);
+        SetTemplateFont(copy.data(), size, face, 10);
+        EXPECT_EQ(memcmp(copy.data(), resource.data(), size), 0);
+        for (DWORD i = size; i < size + kSpareBytes; ++i)
+            ASSERT_EQ(copy.data()[i], 0);
+    }
+}
+
+// A template without a font entry of its own gets one: DS_SETFONT is set and
+// the items move from right after the title to the boundary after the entry.
+TEST(SetTemplateFont, AddsAFontEntryToATemplateWithoutOne)
+{
+    const std::vector<BYTE> resource = DialogResourceBytes(101);
+    const ParsedTemplate original = ParseDialogTemplate(resource.data(), (DWORD)resource.size());
+    ASSERT_TRUE(original.ok) << original.error;
+    // Template 101 without its font entry: the items follow the empty title,
+    // which ends on a 4-byte boundary.
+    ASSERT_EQ(kFontEntryOffset % 4, 0u);
+    std::vector<BYTE> fontless = resource;
+    fontless.erase(fontless.begin() + kFontEntryOffset,
+                   fontless.begin() + original.items[0].offset);
+    const DWORD style = kTemplateStyle & ~DS_SETFONT;
+    memcpy(fontless.data(), &style, sizeof style);
+    const DWORD size = (DWORD)fontless.size();
+
+    GuardedBuffer copy(size + kSpareBytes);
+    memcpy(copy.data(), fontless.data(), size);
+    SetTemplateFont(copy.data(), size, "Arial", 10);
+    const ParsedTemplate t = ParseDialogTemplate(copy.data(), size + kSpareBytes);
+    ASSERT_TRUE(t.ok) << t.error;
+    ExpectHeaderKept(t, kTemplateStyle);
+    EXPECT_EQ(t.pointSize, 10);
+    EXPECT_EQ(t.face, L"Arial");
+    EXPECT_EQ(t.fontLength, 14u);
+    ExpectItemsMoved(fontless, copy.data(), size + kSpareBytes, AlignUp4(kFontEntryOffset + 14));
+}
