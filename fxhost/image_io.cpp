@@ -9,6 +9,7 @@
 #include "file_handle.h"
 #include "host_error.h"
 #include "netpbm_io.h"
+#include "png_check.h"
 #include "text_util.h"
 #include "wic_io.h"
 
@@ -62,7 +63,7 @@ void CheckFormatHolds(ImageFormat format, int channels, const std::wstring& path
 
 Image ReadImage(const std::wstring& path)
 {
-    uint8_t magic[3];
+    uint8_t magic[8];
     size_t got;
     {
         FileHandle file = FileHandle::OpenRead(path);
@@ -70,6 +71,9 @@ Image ReadImage(const std::wstring& path)
     }
     if (LooksLikeNetpbm(magic, got))
         return ReadNetpbm(path);
+    // The decoder does not check a PNG's checksums; a damaged file is refused here.
+    if (LooksLikePng(magic, got))
+        CheckPngChunks(path);
     return ReadWicImage(path);
 }
 
