@@ -3,7 +3,8 @@
 // reader must check, headers with huge, zero or wrapping dimensions, a PAM
 // of depth 7 or maxval 65535, and files that are no image at all. Given to
 // fxhost apply, each must give exit code 2 with one line on stderr, leave no
-// output file (nor a partial one) behind.
+// output file (nor a partial one) behind, and never get as far as allocating
+// the size a header declares.
 #include <windows.h>
 
 #include <cstdio>
@@ -377,6 +378,11 @@ void Judge(Job& job, bool mustRefuse, PartResult& result, int* clean)
             fault("stderr is not one line: '" + errors.substr(0, 200) + "'");
         if (wroteSomething)
             fault("an output file was left behind");
+        // Wine reports no committed memory of another process, so what shows
+        // an allocation of the declared size is its failure: the size check
+        // must have refused every file of the corpus before that.
+        if (line.find("not enough memory") != std::string::npos)
+            fault("allocated for the declared size: " + line);
         if (ok)
             ++*clean;
     }
