@@ -1,0 +1,60 @@
+// Loading effect modules and finding their exports.
+#include "effect_module.h"
+
+#include "host_error.h"
+#include "text_util.h"
+
+const char* const kModuleExports[9] = {
+    "FXQuery",      "FXBeginEffect", "FXApplyEffect", "FXEndEffect",      "FXBeginParms",
+    "FXEndParms",   "FXGetParms",    "DlgProc",       "DllRegisterServer",
+};
+
+static const wchar_t kDefaultModuleName[] = L"CircularRipple.dll";
+
+std::wstring DefaultModulePath()
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, &path[0], (DWORD)path.size());
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    const size_t slash = path.find_last_of(L"\\/");
+    return path.substr(0, slash == std::wstring::npos ? 0 : slash + 1) + kDefaultModuleName;
+}
+
+EffectModule::EffectModule(const std::wstring& path) : m_path(path)
+{
+    // A module's own folder is searched for the DLLs it imports.
+    m_module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!m_module)
+        FailInput("cannot load the module " + Quoted(path) + ": " +
+                  SystemMessage(GetLastError()));
+}
+
+EffectModule::~EffectModule() { FreeLibrary(m_module); }
+
+void* EffectModule::Find(const char* name) const
+{
+    return (void*)GetProcAddress(m_module, name);
+}
+
+void* EffectModule::RequireAddress(const char* name) const
+{
+    void* address = Find(name);
+    if (!address)
+        FailInput("the module " + Quoted(m_path) + " does not export " + name);
+    return address;
+}
+
+EffectExports RequireEffectExports(const EffectModule& module)
+{
+    EffectExports exports;
+    exports.begin = module.Require<decltype(&FXBeginEffect)>("FXBeginEffect");
+    exports.apply = module.Require<decltype(&FXApplyEffect)>("FXApplyEffect");
+    exports.end = module.Require<decltype(&FXEndEffect)>("FXEndEffect");
+    return exports;
+}

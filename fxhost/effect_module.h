@@ -1,0 +1,47 @@
+// An effect module loaded into fxhost: LoadLibrary, its exports found by
+// name with GetProcAddress, FreeLibrary when done. fxhost never links the
+// module's code; the export types come from the module's own declarations.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "host/exports.h"
+
+// The nine exports a full module has, in the order query lists them.
+extern const char* const kModuleExports[9];
+
+// The module fxhost uses when none is named: CircularRipple.dll beside fxhost.exe.
+std::wstring DefaultModulePath();
+
+class EffectModule {
+public:
+    // Loads the module; throws a usage HostError naming the path and the
+    // platform's reason when it cannot be loaded.
+    explicit EffectModule(const std::wstring& path);
+    ~EffectModule();
+    EffectModule(const EffectModule&) = delete;
+    EffectModule& operator=(const EffectModule&) = delete;
+
+    const std::wstring& Path() const { return m_path; }
+    // The export's address, or null when the module lacks it.
+    void* Find(const char* name) const;
+    // The export as a function of type F; throws a usage HostError when missing.
+    template <class F> F Require(const char* name) const { return (F)RequireAddress(name); }
+
+private:
+    void* RequireAddress(const char* name) const;
+
+    HMODULE m_module;
+    std::wstring m_path;
+};
+
+// The three exports of the effect phase.
+struct EffectExports {
+    decltype(&FXBeginEffect) begin;
+    decltype(&FXApplyEffect) apply;
+    decltype(&FXEndEffect) end;
+};
+// Finds the effect phase's exports; throws when one is missing.
+EffectExports RequireEffectExports(const EffectModule& module);

@@ -1,0 +1,36 @@
+// Images in memory: packed rows of 8-bit channels in file order (grey; R,G,B;
+// R,G,B,A), with the size limits of a 32-bit process checked before any
+// allocation.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+// Largest pixel buffer of one image: a render holds a source and a
+// destination, and both must fit a 32-bit address space beside the program.
+constexpr uint64_t kMaxImageBytes = 1ull << 30;
+
+struct Image {
+    int width = 0;
+    int height = 0;
+    int channels = 0;   // 1 grey, 3 RGB, 4 RGB with alpha
+    size_t stride = 0;  // bytes from one row to the next (width * channels)
+    std::unique_ptr<uint8_t[]> pixels;
+
+    uint8_t* Row(int y) { return pixels.get() + (size_t)y * stride; }
+    const uint8_t* Row(int y) const { return pixels.get() + (size_t)y * stride; }
+    size_t Bytes() const { return stride * (size_t)height; }
+};
+
+// Bytes of a width x height image of the given channels; throws a HostError
+// naming the problem when the size is zero or too large for this process.
+// Works on 64-bit values, so no product wraps.
+size_t CheckedImageBytes(uint64_t width, uint64_t height, int channels);
+// A new image with uninitialised pixels; throws a HostError when the size is
+// refused or the memory cannot be had.
+Image AllocateImage(uint64_t width, uint64_t height, int channels);
+// A new image holding the same pixels.
+Image CopyImage(const Image& image);
+// "grey", "RGB" or "RGBA".
+const char* ChannelsName(int channels);

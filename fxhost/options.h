@@ -1,0 +1,50 @@
+// fxhost's command line: the commands, their options, and the help text.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class Command { Help, Version, Apply, Query, List };
+
+struct EffectRect {
+    int32_t left, top, right, bottom;  // inclusive
+};
+
+struct ApplyOptions {
+    std::wstring module;  // empty: from --effect, or the default module
+    std::wstring effect;  // registered menu entry, e.g. "Distortion>Circular Ripple"
+    std::optional<std::wstring> params;
+    std::optional<int32_t> degrees;
+    std::optional<int32_t> width;
+    bool counterClockwise = false;
+    bool highQuality = false;
+    std::optional<EffectRect> rect;
+    std::vector<uint8_t> background;  // empty: all zero
+    std::optional<int32_t> pixelType;
+    bool quiet = false;
+    bool time = false;
+    std::wstring input;
+    std::wstring output;
+};
+
+struct QueryOptions {
+    std::wstring module;  // empty: the default module
+};
+
+struct CommandLine {
+    Command command = Command::Help;
+    ApplyOptions apply;
+    QueryOptions query;
+};
+
+// Parses the arguments after the program name; throws a usage HostError
+// naming the first problem.
+CommandLine ParseCommandLine(const std::vector<std::wstring>& args);
+// The parameter text the options ask for: --params as given, or the text
+// built from --degrees, --width, --counter-clockwise and --high-quality with
+// the module's defaults for the missing ones; none when no option asks.
+std::optional<std::string> ParameterText(const ApplyOptions& options);
+// What --help prints.
+const char* HelpText();

@@ -1,0 +1,300 @@
+// fxhost apply end to end: fxhost.exe renders small files in every pixel
+// type, and its output must be what the same module makes in-process (the
+// built module) or what the stand-in module's effect predicts from the
+// input alone; progress, timing, cancelling and failures keep every file
+// as the user had it.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "fxhost_run.h"
+#include "reference_run.h"
+#include "test_images.h"
+
+namespace {
+
+const wchar_t kModule[] = L"CircularRipple.dll";
+const wchar_t kFake[] = L"fake_effect.dll";
+const int kWidth = 23, kHeight = 17;
+
+struct Rect {
+    int left, top, right, bottom;
+};
+const Rect kWhole = {0, 0, kWidth - 1, kHeight - 1};
+
+std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+std::wstring RectArg(const Rect& r)
+{
+    return Wide(std::to_string(r.left) + "," + std::to_string(r.top) + "," +
+                std::to_string(r.right) + "," + std::to_string(r.bottom));
+}
+
+std::wstring BytesArg(const std::vector<uint8_t>& bytes)
+{
+    std::string text;
+    for (uint8_t b : bytes)
+        text += (text.empty() ? "" : ",") + std::to_string(b);
+    return Wide(text);
+}
+
+bool EndsWith(const std::wstring& text, const wchar_t* end)
+{
+    const std::wstring tail(end);
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Writes the picture in the format of the name's extension, with the tests' own codecs.
+void WritePicture(const std::wstring& path, const Picture& picture)
+{
+    if (EndsWith(path, L".png"))
+        WritePng(path, picture);
+    else if (EndsWith(path, L".bmp"))
+        WriteBmp(path, picture);
+    else
+        WriteNetpbm(path, picture, EndsWith(path, L".pam"));
+}
+
+Picture ReadPicture(const std::wstring& path)
+{
+    return EndsWith(path, L".png") ? ReadPng(path) : ReadNetpbm(path);
+}
+
+// What the stand-in module makes: inside the rectangle each pixel is the
+// source pixel one column to its right plus the offset, the rightmost
+// column the background; outside it the source stays.
+Picture ExpectedShift(const Picture& source, const Rect& r, const std::vector<uint8_t>& background,
+                      int offset)
+{
+    Picture expected = source;
+    for (int y = r.top; y <= r.bottom; ++y)
+        for (int x = r.left; x <= r.right; ++x)
+            for (int c = 0; c < source.channels; ++c)
+                expected.At(x, y)[c] =
+                    x == r.right ? (background.empty() ? 0 : background[c])
+                                 : (uint8_t)(source.At(x + 1, y)[c] + offset);
+    return expected;
+}
+
+// One render of a table: the picture, how fxhost gets it, and the settings.
+struct RenderCase {
+    const char* name;
+    int channels;
+    int pixelType;          // -1: fxhost's default for the picture
+    const wchar_t* input;   // file name; its extension is the format
+    const wchar_t* output;
+    const char* params;     // --params, or null for none
+    Rect rect;
+    std::vector<uint8_t> background;
+};
+
+std::vector<std::wstring> RenderArgs(const wchar_t* module, const ScratchFolder& folder,
+                                     const RenderCase& c)
+{
+    std::vector<std::wstring> args = {L"apply", L"--quiet", L"--module", BuiltFile(module)};
+    if (c.params)
+        args.insert(args.end(), {L"--params", Wide(c.params)});
+    if (c.pixelType >= 0)
+        args.insert(args.end(), {L"--pixel-type", std::to_wstring(c.pixelType)});
+    if (!c.background.empty())
+        args.insert(args.end(), {L"--background", BytesArg(c.background)});
+    args.insert(args.end(), {L"--rect", RectArg(c.rect), folder.Path(c.input), folder.Path(c.output)});
+    return args;
+}
+
+ReferenceSettings ReferenceOf(const RenderCase& c)
+{
+    ReferenceSettings settings;
+    settings.parameterText = c.params;
+    settings.pixelType = c.pixelType >= 0 ? c.pixelType : c.channels;
+    settings.left = c.rect.left;
+    settings.top = c.rect.top;
+    settings.right = c.rect.right;
+    settings.bottom = c.rect.bottom;
+    settings.background = c.background;
+    return settings;
+}
+
+// Renders the case with fxhost; the output as the tests' codecs read it.
+Picture RenderWithFxhost(const wchar_t* module, const RenderCase& c, const Picture& source)
+{
+    ScratchFolder folder;
+    WritePicture(folder.Path(c.input), source);
+    const FxhostRun run = folder.Run(RenderArgs(module, folder, c));
+    EXPECT_EQ(0u, run.exitCode) << run.err;
+    EXPECT_EQ("", run.err);
+    EXPECT_EQ(std::vector<std::wstring>({c.input, c.output}), folder.Files());
+    return ReadPicture(folder.Path(c.output));
+}
+
+const std::vector<RenderCase>& RenderCases()
+{
+    static const std::vector<RenderCase> cases = {
+        {"grey png, default type", 1, -1, L"in.png", L"out.png", nullptr, kWhole, {}},
+        {"grey pam, type 0", 1, 0, L"in.pam", L"out.pam", "45 0 20 1", {2, 1, 12, 8}, {200}},
+        {"grey pgm, type 1", 1, 1, L"in.pgm", L"out.pgm", "-30 1 7 0", {0, 3, 22, 16}, {9}},
+        {"rgb png", 3, -1, L"in.png", L"out.png", "45 0 20 1", {3, 2, 19, 15}, {10, 20, 30}},
+        {"rgb ppm to pam", 3, 3, L"in.ppm", L"out.pam", "720 1 3 1", kWhole, {}},
+        {"rgba png", 4, -1, L"in.png", L"out.png", "90 1 5 1", {1, 1, 21, 15}, {1, 2, 3, 4}},
+        {"rgba pam to png", 4, 4, L"in.pam", L"out.png", "13", {5, 0, 5, 16}, {255, 0, 128, 7}},
+    };
+    return cases;
+}
+
+TEST(FxhostApply, MatchesTheModuleRunInProcess)
+{
+    for (const RenderCase& c : RenderCases()) {
+        SCOPED_TRACE(c.name);
+        const Picture source = PatternPicture(kWidth, kHeight, c.channels);
+        const Picture expected = ReferenceRun(BuiltFile(kModule), source, ReferenceOf(c));
+        ASSERT_NE(0, expected.width) << "the module did not run in-process";
+        EXPECT_EQ("", FirstDifference(expected, RenderWithFxhost(kModule, c, source)));
+    }
+}
+
+// The stand-in module's output depends on the frames, the rectangle, the
+// pixel type, the background block and the parameter text fxhost hands over.
+TEST(FxhostApply, GivesTheModuleTheImageRectangleBackgroundAndText)
+{
+    for (const RenderCase& c : RenderCases()) {
+        SCOPED_TRACE(c.name);
+        const Picture source = PatternPicture(kWidth, kHeight, c.channels);
+        const int offset = c.params ? atoi(c.params) : 0;
+        const Picture expected = ExpectedShift(source, c.rect, c.background, offset);
+        // The in-process run above relies on the reference host being right.
+        EXPECT_EQ("", FirstDifference(expected, ReferenceRun(BuiltFile(kFake), source, ReferenceOf(c))));
+        EXPECT_EQ("", FirstDifference(expected, RenderWithFxhost(kFake, c, source)));
+    }
+}
+
+TEST(FxhostApply, FriendlyOptionsBuildTheParameterText)
+{
+    // The stand-in reads the text's first number as its offset.
+    const Picture source = PatternPicture(kWidth, kHeight, 3);
+    ScratchFolder folder;
+    WritePicture(folder.Path(L"in.ppm"), source);
+    const FxhostRun run = folder.Run({L"apply", L"--quiet", L"--module", BuiltFile(kFake),
+                                      L"--degrees", L"7", L"--width", L"3", L"--high-quality",
+                                      L"in.ppm", L"out.ppm"});
+    ASSERT_EQ(0u, run.exitCode) << run.err;
+    EXPECT_EQ("", FirstDifference(ExpectedShift(source, kWhole, {}, 7),
+                                  ReadNetpbm(folder.Path(L"out.ppm"))));
+}
+
+// Converting through fxhost with a module that writes nothing: every format
+// keeps the pixels and the channels.
+TEST(FxhostApply, ReadsAndWritesEveryFormatLosslessly)
+{
+    struct Conversion {
+        int channels;
+        const wchar_t* input;
+        const wchar_t* output;
+    };
+    const Conversion conversions[] = {
+        {1, L"in.png", L"out.pgm"}, {3, L"in.png", L"out.ppm"}, {4, L"in.png", L"out.pam"},
+        {1, L"in.pgm", L"out.png"}, {3, L"in.ppm", L"out.png"}, {4, L"in.pam", L"out.png"},
+        {3, L"in.bmp", L"out.pam"}, {1, L"in.pam", L"out.pam"},
+    };
+    for (const Conversion& c : conversions) {
+        SCOPED_TRACE(Narrow(c.input) + " -> " + Narrow(c.output) + ", channels " +
+                     std::to_string(c.channels));
+        const Picture source = PatternPicture(kWidth, kHeight, c.channels);
+        ScratchFolder folder;
+        WritePicture(folder.Path(c.input), source);
+        const FxhostRun run = folder.Run(
+            {L"apply", L"--quiet", L"--module", BuiltFile(kFake), L"--params", L"keep", c.input, c.output});
+        ASSERT_EQ(0u, run.exitCode) << run.err;
+        EXPECT_EQ("", FirstDifference(source, ReadPicture(folder.Path(c.output))));
+    }
+}
+
+// TIFF and JPEG are written by the platform's codecs and read back by fxhost.
+TEST(FxhostApply, WritesTiffAndJpegThatReadBack)
+{
+    for (int channels : {1, 3, 4}) {
+        SCOPED_TRACE("channels " + std::to_string(channels));
+        const Picture source = PatternPicture(kWidth, kHeight, channels);
+        ScratchFolder folder;
+        WritePicture(folder.Path(L"in.pam"), source);
+        const std::pair<const wchar_t*, const wchar_t*> steps[] = {
+            {L"in.pam", L"out.tif"}, {L"in.pam", L"out.jpg"},
+            {L"out.tif", L"back-tif.pam"}, {L"out.jpg", L"back-jpg.pam"}};
+        for (const auto& step : steps) {
+            const FxhostRun run = folder.Run({L"apply", L"--quiet", L"--module", BuiltFile(kFake),
+                                              L"--params", L"keep", step.first, step.second});
+            ASSERT_EQ(0u, run.exitCode) << Narrow(step.second) << ": " << run.err;
+        }
+        EXPECT_EQ("", FirstDifference(source, ReadNetpbm(folder.Path(L"back-tif.pam"))));
+        // JPEG is lossy and has no alpha: the size and the grey or colour kind stay.
+        const Picture jpeg = ReadNetpbm(folder.Path(L"back-jpg.pam"));
+        EXPECT_EQ(kWidth, jpeg.width);
+        EXPECT_EQ(kHeight, jpeg.height);
+        EXPECT_EQ(channels == 1 ? 1 : 3, jpeg.channels);
+    }
+}
+
+TEST(FxhostApply, ShowsProgressUnlessQuietAndTimesTheRender)
+{
+    ScratchFolder folder;
+    WritePicture(folder.Path(L"in.pgm"), PatternPicture(kWidth, kHeight, 1));
+    const std::vector<std::wstring> base = {L"apply", L"--module", BuiltFile(kFake)};
+
+    std::vector<std::wstring> args = base;
+    args.insert(args.end(), {L"in.pgm", L"a.pgm"});
+    FxhostRun run = folder.Run(args);
+    ASSERT_EQ(0u, run.exitCode) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("100%")) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("17/17 rows")) << run.err;
+    EXPECT_EQ('\n', run.err.empty() ? 0 : run.err.back());
+    EXPECT_EQ("", run.out);
+
+    args = base;
+    args.insert(args.end(), {L"--quiet", L"in.pgm", L"b.pgm"});
+    run = folder.Run(args);
+    ASSERT_EQ(0u, run.exitCode) << run.err;
+    EXPECT_EQ("", run.err);
+
+    args = base;
+    args.insert(args.end(), {L"--quiet", L"--time", L"in.pgm", L"c.pgm"});
+    run = folder.Run(args);
+    ASSERT_EQ(0u, run.exitCode) << run.err;
+    EXPECT_TRUE(std::regex_match(run.err, std::regex("render: [0-9]+\\.[0-9]{3} s, [0-9]+\\.[0-9] Mpixel/s\n")))
+        << run.err;
+}
+
+// A render that does not complete writes nothing: an output file that
+// existed keeps its contents, the input stays, no temporary file is left.
+TEST(FxhostApply, FailedOrCancelledRenderLeavesEveryFileAsItWas)
+{
+    struct Failure {
+        const wchar_t* module;
+        const wchar_t* params;
+        DWORD exitCode;
+        const char* message;
+    };
+    const Failure failures[] = {
+        {kFake, L"fail-begin", 1, "FXBeginEffect failed"},
+        {kFake, L"fail-apply", 1, "the effect failed"},
+        {kFake, L"cancel", 3, "cancelled"},
+        {L"fake_effect_no_apply.dll", L"1", 2, "does not export FXApplyEffect"},
+    };
+    const std::string before = "an older file that must survive";
+    for (const Failure& f : failures) {
+        SCOPED_TRACE(Narrow(f.params));
+        ScratchFolder folder;
+        WritePicture(folder.Path(L"in.pam"), PatternPicture(kWidth, kHeight, 4));
+        const std::string input = ReadBytes(folder.Path(L"in.pam"));
+        WriteBytes(folder.Path(L"out.pam"), before);
+        const FxhostRun run = folder.Run(
+            {L"apply", L"--quiet", L"--module", BuiltFile(f.module), L"--params", f.params, L"in.pam", L"out.pam"});
+        EXPECT_EQ(f.exitCode, run.exitCode);
+        EXPECT_NE(std::string::npos, run.err.find(f.message)) << run.err;
+        EXPECT_EQ(before, ReadBytes(folder.Path(L"out.pam")));
+        EXPECT_EQ(input, ReadBytes(folder.Path(L"in.pam")));
+        EXPECT_EQ(std::vector<std::wstring>({L"in.pam", L"out.pam"}), folder.Files());
+    }
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// fxhost.exe as a child process: command-line quoting, output captured in
+// files of the scratch folder (pipes between Wine processes and a test
+// runner are best avoided), and a bounded wait.
+#include "fxhost_run.h"
+
+#include <algorithm>
+
+namespace {
+
+const DWORD kRunTimeoutMs = 60000;
+const DWORD kTimedOut = 0xDEAD;
+// Captured output lives beside the test's files under these names; Files()
+// leaves them out.
+const wchar_t kOutName[] = L"~stdout";
+const wchar_t kErrName[] = L"~stderr";
+
+// One argument quoted the way the C runtime splits a command line.
+std::wstring Quote(const std::wstring& arg)
+{
+    if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos)
+        return arg;
+    std::wstring quoted = L"\"";
+    size_t backslashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(backslashes * 2, L'\\');
+    return quoted + L"\"";
+}
+
+HANDLE CreateInheritable(const std::wstring& path)
+{
+    SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
+    return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+}  // namespace
+
+std::wstring ProgramFolder()
+{
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path, length);
+    return folder.substr(0, folder.find_last_of(L'\\') + 1);
+}
+
+std::wstring BuiltFile(const wchar_t* name) { return ProgramFolder() + name; }
+
+std::string Narrow(const std::wstring& text)
+{
+    std::string result(text.size() * 4 + 1, '\0');
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), (int)text.size(), &result[0],
+                                         (int)result.size(), nullptr, nullptr);
+    result.resize(size > 0 ? size : 0);
+    return result;
+}
+
+std::string ReadBytes(const std::wstring& path)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return std::string();
+    std::string bytes(GetFileSize(file, nullptr), '\0');
+    DWORD got = 0;
+    if (!bytes.empty())
+        ReadFile(file, &bytes[0], (DWORD)bytes.size(), &got, nullptr);
+    CloseHandle(file);
+    bytes.resize(got);
+    return bytes;
+}
+
+void WriteBytes(const std::wstring& path, const std::string& bytes)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD put = 0;
+    WriteFile(file, bytes.data(), (DWORD)bytes.size(), &put, nullptr);
+    CloseHandle(file);
+}
+
+bool FileExists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+ScratchFolder::ScratchFolder()
+{
+    static LONG serial = 0;
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    m_folder = std::wstring(temp) + L"fxhost-test-" + std::to_wstring(GetCurrentProcessId()) +
+               L"-" + std::to_wstring(InterlockedIncrement(&serial)) + L"\\";
+    CreateDirectoryW(m_folder.c_str(), nullptr);
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    for (const std::wstring& name : Files())
+        DeleteFileW(Path(name).c_str());
+    DeleteFileW(Path(kOutName).c_str());
+    DeleteFileW(Path(kErrName).c_str());
+    RemoveDirectoryW(m_folder.c_str());
+}
+
+std::vector<std::wstring> ScratchFolder::Files() const
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(Path(L"*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        const std::wstring name = found.cFileName;
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != kOutName &&
+            name != kErrName)
+            names.push_back(name);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+FxhostRun ScratchFolder::Run(const std::vector<std::wstring>& args) const
+{
+    std::wstring command = Quote(BuiltFile(L"fxhost.exe"));
+    for (const std::wstring& arg : args)
+        command += L" " + Quote(arg);
+
+    HANDLE out = CreateInheritable(Path(kOutName));
+    HANDLE err = CreateInheritable(Path(kErrName));
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION process = {};
+    FxhostRun run;
+    run.exitCode = kTimedOut;
+    if (CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr,
+                       m_folder.c_str(), &startup, &process)) {
+        if (WaitForSingleObject(process.hProcess, kRunTimeoutMs) == WAIT_OBJECT_0)
+            GetExitCodeProcess(process.hProcess, &run.exitCode);
+        else
+            TerminateProcess(process.hProcess, kTimedOut);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(out);
+    CloseHandle(err);
+    run.out = ReadBytes(Path(kOutName));
+    run.err = ReadBytes(Path(kErrName));
+    return run;
+}

@@ -1,0 +1,65 @@
+// One effect phase in-process over frames of the frame library.
+#include "reference_run.h"
+
+#include <windows.h>
+
+#include <cstring>
+
+#include "host/host_records.h"
+#include "orbfrm/orbfrm40.h"
+
+namespace {
+
+typedef int(__cdecl* BeginFn)(FXEffectContext*, const char*);
+typedef int(__cdecl* EffectFn)(FXEffectContext*);
+
+int __cdecl GoOn(int, int, int) { return 0; }
+
+int BackgroundOffset(int pixelSize)
+{
+    return pixelSize == 1 ? kBackground1Offset : pixelSize == 3 ? kBackground3Offset : kBackground4Offset;
+}
+
+int RunPhase(HMODULE module, FXEffectContext* context, const char* text)
+{
+    auto begin = (BeginFn)(void*)GetProcAddress(module, "FXBeginEffect");
+    auto apply = (EffectFn)(void*)GetProcAddress(module, "FXApplyEffect");
+    auto end = (EffectFn)(void*)GetProcAddress(module, "FXEndEffect");
+    if (!begin || !apply || !end)
+        return 0;
+    const int begun = begin(context, text);
+    const int applied = begun && apply(context);
+    return end(context) && applied;
+}
+
+}  // namespace
+
+Picture ReferenceRun(const std::wstring& modulePath, const Picture& source,
+                     const ReferenceSettings& settings)
+{
+    HMODULE module = LoadLibraryW(modulePath.c_str());
+    if (!module)
+        return Picture();
+    Picture input = source;
+    Picture output = source;
+    const int size = source.channels;
+    CFrame sourceFrame(source.width, source.height, size, size, source.width * size,
+                       input.pixels.data());
+    CFrame destinationFrame(source.width, source.height, size, size, source.width * size,
+                            output.pixels.data());
+    FXEffectContext context;
+    memset(&context, 0, sizeof context);
+    context.progress = GoOn;
+    memcpy(context.background + BackgroundOffset(size), settings.background.data(),
+           settings.background.size());
+    context.source = &sourceFrame;
+    context.destination = &destinationFrame;
+    context.pixelType = settings.pixelType;
+    context.left = settings.left;
+    context.top = settings.top;
+    context.right = settings.right;
+    context.bottom = settings.bottom;
+    const int ok = RunPhase(module, &context, settings.parameterText);
+    FreeLibrary(module);
+    return ok ? output : Picture();
+}
