@@ -20,6 +20,7 @@ static int Run(const std::vector<std::wstring>& args)
     case Command::Apply: return RunApply(line.apply);
     case Command::Query: return RunQuery(line.query);
     case Command::List: return RunList();
+    case Command::Edit: return RunEdit(line.edit);
     }
     return kExitUsage;
 }
