@@ -122,9 +122,13 @@ int RunEdit(const EditOptions& options)
         CheckFormatHolds(OutputFormatOf(options.apply.output), image.channels,
                          options.apply.output);
     EditWindow window(effect, parms, image, settings, options);
-    window.Create(kMaxPreview);
-    if (!options.screenshot.empty())
+    if (!options.screenshot.empty()) {
+        // The caption's buttons need fonts that a fresh prefix lacks: the
+        // picture shows a plain caption instead.
+        window.Create(kMaxPreview, WS_OVERLAPPED | WS_CAPTION);
         return TakeScreenshot(window, image, options.screenshot);
+    }
+    window.Create(kMaxPreview);
     ShowWindow(window.Window(), SW_SHOWNORMAL);
     return MessageLoop(window);
 }

@@ -8,6 +8,7 @@
 
 #include "host_error.h"
 #include "text_util.h"
+#include "window_owner.h"
 
 static const wchar_t kWindowClass[] = L"FxhostEdit";
 static const wchar_t kPanelClass[] = L"FxhostPanel";
@@ -16,15 +17,6 @@ static const int kButtonGap = 6;      // between the buttons
 static const int kButtonHeight = 25;
 static const int kProgressWidth = 200;
 static const SIZE kDialogFallback = {160, 200};  // when the module's dialog is gone
-
-// Window procedures find their object in GWLP_USERDATA, stored at WM_NCCREATE.
-template <class T> static T* Owner(HWND window, UINT message, LPARAM lParam)
-{
-    if (message == WM_NCCREATE)
-        SetWindowLongPtrW(window, GWLP_USERDATA,
-                          (LONG_PTR)((CREATESTRUCTW*)lParam)->lpCreateParams);
-    return (T*)GetWindowLongPtrW(window, GWLP_USERDATA);
-}
 
 static void RegisterWindowClasses(HINSTANCE instance, WNDPROC windowProc)
 {
@@ -68,15 +60,20 @@ EditWindow::~EditWindow()
         DeleteObject(m_font);
 }
 
-void EditWindow::Create(SIZE maxPreview)
+static std::wstring FileNameOf(const std::wstring& path)
+{
+    const size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+void EditWindow::Create(SIZE maxPreview, DWORD style)
 {
     HINSTANCE instance = GetModuleHandleW(nullptr);
     RegisterWindowClasses(instance, &EditWindow::Proc);
     m_font = CreateFontIndirectA(&m_dialogFont.font);
-    const std::wstring title = L"fxhost edit - " + m_options.apply.input;
-    m_window = CreateWindowExW(0, kWindowClass, title.c_str(),
-                               WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 640, 480, nullptr,
-                               nullptr, instance, this);
+    const std::wstring title = FileNameOf(m_options.apply.input) + L" - fxhost edit";
+    m_window = CreateWindowExW(0, kWindowClass, title.c_str(), style | WS_CLIPCHILDREN, 0, 0, 640,
+                               480, nullptr, nullptr, instance, this);
     if (!m_window)
         throw HostError(kExitUsage, "cannot create the window: " + SystemMessage(GetLastError()));
     if (!m_parms.Begin(m_panel, m_settings.parameterText))
@@ -139,8 +136,9 @@ void EditWindow::SizeForPreview(SIZE maxPreview)
     const SIZE dialog = DialogSize();
     const int edge = 2 * GetSystemMetrics(SM_CXEDGE) + 4;
     const int statusHeight = StatusHeight(m_font);
+    const DWORD style = (DWORD)GetWindowLongW(m_window, GWL_STYLE);
     RECT frame = {0, 0, 0, 0};
-    AdjustWindowRectEx(&frame, WS_OVERLAPPEDWINDOW, FALSE, 0);
+    AdjustWindowRectEx(&frame, style, FALSE, 0);
     const int chromeWidth = (frame.right - frame.left) + dialog.cx + 3 * kGap + edge;
     const int chromeHeight = (frame.bottom - frame.top) + statusHeight + 3 * kGap + edge;
     const int boxWidth = std::max(64L, std::min(maxPreview.cx, work.right - work.left - chromeWidth));
@@ -153,7 +151,7 @@ void EditWindow::SizeForPreview(SIZE maxPreview)
     const int buttons = 3 * kButtonHeight + 3 * kButtonGap;
     RECT client = {0, 0, dialog.cx + previewWidth + 3 * kGap,
                    std::max<int>(dialog.cy + buttons, previewHeight) + statusHeight + 3 * kGap};
-    AdjustWindowRectEx(&client, WS_OVERLAPPEDWINDOW, FALSE, 0);
+    AdjustWindowRectEx(&client, style, FALSE, 0);
     SetWindowPos(m_window, nullptr, work.left, work.top, client.right - client.left,
                  client.bottom - client.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -276,7 +274,7 @@ LRESULT EditWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CALLBACK EditWindow::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    EditWindow* self = Owner<EditWindow>(window, message, lParam);
+    EditWindow* self = WindowOwner<EditWindow>(window, message, lParam);
     if (!self)
         return DefWindowProcW(window, message, wParam, lParam);
     if (message == WM_NCCREATE)

@@ -39,7 +39,7 @@ public:
     // dialog in the panel, sized so that the preview shows the image at up
     // to maxPreview (smaller on a small screen); throws a HostError when
     // the module refuses its dialog. The window is not shown yet.
-    void Create(SIZE maxPreview);
+    void Create(SIZE maxPreview, DWORD style = WS_OVERLAPPEDWINDOW);
     HWND Window() const { return m_window; }
 
     // Lets the dialog see its keyboard messages; true when it took one.

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "preview_image.h"
+#include "window_picture.h"
+#include "window_owner.h"
 
 static const wchar_t kPreviewClass[] = L"FxhostPreview";
 // Room around the picture for the outline of a rectangle that covers it all.
@@ -103,16 +105,7 @@ bool PreviewPane::FitToWindow()
     m_haveRender = false;
 
     ReleaseBitmap();
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = m_scaled.width;
-    info.bmiHeader.biHeight = -m_scaled.height;  // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    m_bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    m_bits = (uint32_t*)bits;
+    m_bitmap = CreateTopDownDib(m_scaled.width, m_scaled.height, &m_bits);
     ShowPixels(m_scaled);
     return true;
 }
@@ -189,20 +182,25 @@ void PreviewPane::Paint(HDC dc)
         DeleteDC(memory);
     }
     // The outline runs just outside the effect rectangle, leaving every
-    // pixel of the rectangle to the effect.
+    // pixel of the rectangle to the effect: black and white dots, which
+    // show on any picture.
     const RECT outline = {image.left + m_scaledRect.left - 1, image.top + m_scaledRect.top - 1,
-                          image.left + m_scaledRect.right + 2,
-                          image.top + m_scaledRect.bottom + 2};
-    FrameRect(dc, &outline, GetSysColorBrush(COLOR_HIGHLIGHT));
+                          image.left + m_scaledRect.right + 1,
+                          image.top + m_scaledRect.bottom + 1};
+    HPEN pen = CreatePen(PS_DOT, 1, RGB(0, 0, 0));
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    SetBkMode(dc, OPAQUE);
+    SetBkColor(dc, RGB(255, 255, 255));
+    Rectangle(dc, outline.left, outline.top, outline.right + 1, outline.bottom + 1);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
 }
 
 LRESULT CALLBACK PreviewPane::Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NCCREATE) {
-        CREATESTRUCTW* create = (CREATESTRUCTW*)lParam;
-        SetWindowLongPtrW(window, GWLP_USERDATA, (LONG_PTR)create->lpCreateParams);
-    }
-    PreviewPane* pane = (PreviewPane*)GetWindowLongPtrW(window, GWLP_USERDATA);
+    PreviewPane* pane = WindowOwner<PreviewPane>(window, message, lParam);
     switch (message) {
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: {

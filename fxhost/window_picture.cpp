@@ -4,21 +4,29 @@
 
 #include "host_error.h"
 
+HBITMAP CreateTopDownDib(int width, int height, uint32_t** bits)
+{
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* memory = nullptr;
+    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &memory, nullptr, 0);
+    *bits = bitmap ? (uint32_t*)memory : nullptr;
+    return bitmap;
+}
+
 Image WindowPicture(HWND window)
 {
     RECT rect;
     GetWindowRect(window, &rect);
     const int width = rect.right - rect.left, height = rect.bottom - rect.top;
     Image picture = AllocateImage(width, height, 3);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    uint32_t* pixels = nullptr;
+    HBITMAP bitmap = CreateTopDownDib(width, height, &pixels);
     if (!bitmap)
         FailInput("cannot make a bitmap for the window's picture");
     HDC source = GetWindowDC(window);
@@ -30,7 +38,6 @@ Image WindowPicture(HWND window)
     DeleteDC(memory);
     ReleaseDC(window, source);
     if (copied) {
-        const uint32_t* pixels = (const uint32_t*)bits;
         for (int y = 0; y < height; ++y) {
             uint8_t* out = picture.Row(y);
             for (int x = 0; x < width; ++x) {

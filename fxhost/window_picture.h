@@ -4,8 +4,13 @@
 
 #include <windows.h>
 
+#include <cstdint>
+
 #include "image.h"
 
+// A 32-bit top-down DIB section (pixels 0x00RRGGBB) and its bits; null when
+// it cannot be made. Delete it with DeleteObject.
+HBITMAP CreateTopDownDib(int width, int height, uint32_t** bits);
 // An RGB image of the window's whole rectangle; throws a HostError when
 // the pixels cannot be had.
 Image WindowPicture(HWND window);
