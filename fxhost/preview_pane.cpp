@@ -140,7 +140,7 @@ void PreviewPane::ShowPixels(const Image& image)
 void PreviewPane::ShowOriginal(bool original)
 {
     m_showOriginal = original;
-    ShowPixels(original || !m_haveRender ? m_scaled : m_rendered);
+    ShowPixels(Shown());
 }
 
 PreviewPane::RenderResult PreviewPane::Render(const std::optional<std::string>& text,

@@ -41,6 +41,9 @@ public:
     bool ShowsOriginal() const { return m_showOriginal; }
 
     const Image& Scaled() const { return m_scaled; }
+    // The picture the pane shows: the last completed render, or the scaled
+    // copy before the first one and while Before/After shows the original.
+    const Image& Shown() const { return m_showOriginal || !m_haveRender ? m_scaled : m_rendered; }
     // Where the scaled copy stands in the pane's client area.
     RECT ImageRect() const;
     EffectRect ScaledEffectRect() const { return m_scaledRect; }
