@@ -38,8 +38,8 @@ static EffectRect ChooseRect(const ApplyOptions& options, const Image& image)
     if (!options.rect)
         return EffectRect{0, 0, image.width - 1, image.height - 1};
     const EffectRect& r = *options.rect;
-    if (r.left < 0 || r.top < 0 || r.left > r.right || r.top > r.bottom ||
-        r.right >= image.width || r.bottom >= image.height)
+    if (r.left < 0 || r.top < 0 || r.left > r.right || r.top > r.bottom || r.right >= image.width ||
+        r.bottom >= image.height)
         FailInput("--rect " + std::to_string(r.left) + "," + std::to_string(r.top) + "," +
                   std::to_string(r.right) + "," + std::to_string(r.bottom) +
                   " is not a rectangle inside the " + std::to_string(image.width) + " x " +
@@ -66,7 +66,8 @@ EffectSettings ChooseSettings(const ApplyOptions& options, const Image& image)
 
 static void PrintTime(double seconds, const EffectRect& rect)
 {
-    const double pixels = ((double)rect.right - rect.left + 1) * ((double)rect.bottom - rect.top + 1);
+    const double pixels =
+        ((double)rect.right - rect.left + 1) * ((double)rect.bottom - rect.top + 1);
     const double rate = seconds > 0 ? pixels / seconds / 1e6 : 0;
     fprintf(stderr, "render: %.3f s, %.1f Mpixel/s\n", seconds, rate);
 }
@@ -74,13 +75,15 @@ static void PrintTime(double seconds, const EffectRect& rect)
 static void CheckOutcome(const EffectOutcome& outcome)
 {
     switch (outcome.result) {
-    case EffectResult::Done: return;
+    case EffectResult::Done:
+        return;
     case EffectResult::BeginFailed:
         throw HostError(kExitEffectFailed, "the module's FXBeginEffect failed; nothing written");
     case EffectResult::ApplyFailed:
         throw HostError(kExitEffectFailed, "the effect failed (FXApplyEffect returned 0); "
                                            "nothing written");
-    case EffectResult::Cancelled: break;
+    case EffectResult::Cancelled:
+        break;
     }
     throw HostError(kExitCancelled, "cancelled; nothing written");
 }
@@ -90,7 +93,8 @@ int RunApply(const ApplyOptions& options)
     const ImageFormat outputFormat = OutputFormatOf(options.output);
     // The output replaces its file as a whole: never let that be the input.
     if (IsSameFile(options.input, options.output))
-        FailInput("the OUTPUT " + Quoted(options.output) + " is the INPUT file; choose another "
+        FailInput("the OUTPUT " + Quoted(options.output) +
+                  " is the INPUT file; choose another "
                   "name, the input is never overwritten");
     EffectModule module(ChooseModule(options));
     const EffectExports exports = RequireEffectExports(module);

@@ -64,7 +64,8 @@ void EditWindow::RenderAndWrite(const std::wstring& output)
     const ImageFormat format = OutputFormatOf(output);
     CheckFormatHolds(format, m_image.channels, output);
     if (IsSameFile(m_options.apply.input, output))
-        FailInput("the output " + Quoted(output) + " is the input file; the input is never "
+        FailInput("the output " + Quoted(output) +
+                  " is the input file; the input is never "
                   "overwritten");
     EffectSettings settings = m_settings;
     settings.parameterText = m_parms.Text();
@@ -81,8 +82,8 @@ void EditWindow::RenderAndWrite(const std::wstring& output)
     WriteImage(output, destination);
     wchar_t time[64];
     swprintf(time, 64, L" (render %.3f s)", outcome.applySeconds);
-    SetStatus(L"Wrote " + output + L" with \"" + Wide(settings.parameterText.value_or("")) +
-              L"\"" + time);
+    SetStatus(L"Wrote " + output + L" with \"" + Wide(settings.parameterText.value_or("")) + L"\"" +
+              time);
 }
 
 void EditWindow::Apply()

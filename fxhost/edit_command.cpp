@@ -13,8 +13,8 @@
 #include "host_error.h"
 #include "image_io.h"
 #include "text_util.h"
-#include "window_picture.h"
 #include "wic_io.h"
+#include "window_picture.h"
 
 // The largest preview the window opens with; a smaller screen shrinks it.
 static const SIZE kMaxPreview = {800, 600};
@@ -77,7 +77,8 @@ static void PrintLayout(EditWindow& window, const Image& image, const Image& pic
     const EffectRect effect = preview.ScaledEffectRect();
     printf("picture %d %d\n", picture.width, picture.height);
     PrintRect("dialog", RectInPicture(window.Window(), window.Parms().Dialog()));
-    PrintRect("preview", ClientRectInPicture(window.Window(), preview.Window(), preview.ImageRect()));
+    PrintRect("preview",
+              ClientRectInPicture(window.Window(), preview.Window(), preview.ImageRect()));
     printf("effect %ld %ld %ld %ld\n", (long)effect.left, (long)effect.top, (long)effect.right,
            (long)effect.bottom);
     printf("scale %d %d of %d %d\n", scaled.width, scaled.height, image.width, image.height);
@@ -105,7 +106,8 @@ int RunEdit(const EditOptions& options)
     if (!options.apply.output.empty()) {
         OutputFormatOf(options.apply.output);
         if (IsSameFile(options.apply.input, options.apply.output))
-            FailInput("the OUTPUT " + Quoted(options.apply.output) + " is the INPUT file; choose "
+            FailInput("the OUTPUT " + Quoted(options.apply.output) +
+                      " is the INPUT file; choose "
                       "another name, the input is never overwritten");
     }
     if (!options.screenshot.empty())

@@ -12,11 +12,11 @@
 
 static const wchar_t kWindowClass[] = L"FxhostEdit";
 static const wchar_t kPanelClass[] = L"FxhostPanel";
-static const int kGap = 8;            // between the window's parts
-static const int kButtonGap = 6;      // between the buttons
+static const int kGap = 8;       // between the window's parts
+static const int kButtonGap = 6; // between the buttons
 static const int kButtonHeight = 25;
 static const int kProgressWidth = 200;
-static const SIZE kDialogFallback = {160, 200};  // when the module's dialog is gone
+static const SIZE kDialogFallback = {160, 200}; // when the module's dialog is gone
 
 static void RegisterWindowClasses(HINSTANCE instance, WNDPROC windowProc)
 {
@@ -77,8 +77,7 @@ void EditWindow::Create(SIZE maxPreview, DWORD style)
     if (!m_window)
         throw HostError(kExitUsage, "cannot create the window: " + SystemMessage(GetLastError()));
     if (!m_parms.Begin(m_panel, m_settings.parameterText))
-        throw HostError(kExitEffectFailed,
-                        "the module's FXBeginParms failed: it showed no dialog");
+        throw HostError(kExitEffectFailed, "the module's FXBeginParms failed: it showed no dialog");
     SizeForPreview(maxPreview);
     Layout();
 }
@@ -93,16 +92,16 @@ HWND EditWindow::CreateControl(const wchar_t* className, const wchar_t* text, DW
 
 void EditWindow::CreateControls()
 {
-    m_panel = CreateWindowExW(WS_EX_CONTROLPARENT, kPanelClass, L"", WS_CHILD | WS_VISIBLE, 0, 0,
-                              1, 1, m_window, (HMENU)(INT_PTR)kIdPanel, GetModuleHandleW(nullptr),
-                              nullptr);
+    m_panel =
+        CreateWindowExW(WS_EX_CONTROLPARENT, kPanelClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1,
+                        m_window, (HMENU)(INT_PTR)kIdPanel, GetModuleHandleW(nullptr), nullptr);
     m_preview.Create(m_window, kIdPreview);
     const DWORD button = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
     CreateControl(L"BUTTON", L"Apply", button | BS_DEFPUSHBUTTON, kIdApply);
     CreateControl(L"BUTTON", L"Before/After", button, kIdBeforeAfter);
     CreateControl(L"BUTTON", L"Close", button, kIdClose);
-    m_status = CreateControl(L"STATIC", L"", WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_CENTERIMAGE,
-                             kIdStatus);
+    m_status =
+        CreateControl(L"STATIC", L"", WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_CENTERIMAGE, kIdStatus);
     m_progress = CreateControl(PROGRESS_CLASSW, L"", 0, kIdProgress);
 }
 
@@ -141,7 +140,8 @@ void EditWindow::SizeForPreview(SIZE maxPreview)
     AdjustWindowRectEx(&frame, style, FALSE, 0);
     const int chromeWidth = (frame.right - frame.left) + dialog.cx + 3 * kGap + edge;
     const int chromeHeight = (frame.bottom - frame.top) + statusHeight + 3 * kGap + edge;
-    const int boxWidth = std::max(64L, std::min(maxPreview.cx, work.right - work.left - chromeWidth));
+    const int boxWidth =
+        std::max(64L, std::min(maxPreview.cx, work.right - work.left - chromeWidth));
     const int boxHeight =
         std::max(64L, std::min(maxPreview.cy, work.bottom - work.top - chromeHeight));
     const double scale = std::min(
@@ -171,8 +171,8 @@ void EditWindow::Layout()
     }
     const int previewLeft = 2 * kGap + dialog.cx;
     MoveWindow(m_preview.Window(), previewLeft, kGap,
-               std::max(1L, client.right - previewLeft - kGap),
-               std::max(1, statusTop - 2 * kGap), TRUE);
+               std::max(1L, client.right - previewLeft - kGap), std::max(1, statusTop - 2 * kGap),
+               TRUE);
     MoveWindow(m_status, kGap, statusTop, std::max(1L, client.right - 2 * kGap), statusHeight,
                TRUE);
     MoveWindow(m_progress, std::max(kGap, (int)client.right - kGap - kProgressWidth), statusTop,
@@ -203,7 +203,10 @@ bool EditWindow::RefreshPreview(bool cancellable)
     return true;
 }
 
-void EditWindow::SetStatus(const std::wstring& text) { SetWindowTextW(m_status, text.c_str()); }
+void EditWindow::SetStatus(const std::wstring& text)
+{
+    SetWindowTextW(m_status, text.c_str());
+}
 
 std::wstring EditWindow::StatusText() const
 {
@@ -221,8 +224,8 @@ void EditWindow::ShowPreviewStatus()
         swprintf(figures, 160, L"   |   preview %d x %d of %d x %d: the effect failed",
                  scaled.width, scaled.height, m_image.width, m_image.height);
     else
-        swprintf(figures, 160, L"   |   preview %d x %d of %d x %d: render %.1f ms",
-                 scaled.width, scaled.height, m_image.width, m_image.height,
+        swprintf(figures, 160, L"   |   preview %d x %d of %d x %d: render %.1f ms", scaled.width,
+                 scaled.height, m_image.width, m_image.height,
                  m_preview.LastRenderSeconds() * 1000);
     text += figures;
     if (m_preview.ShowsOriginal())
@@ -246,28 +249,42 @@ void EditWindow::Close()
 void EditWindow::OnCommand(int id)
 {
     switch (id) {
-    case kIdApply: Apply(); break;
-    case kIdBeforeAfter: ToggleBeforeAfter(); break;
-    case kIdClose: Close(); break;
+    case kIdApply:
+        Apply();
+        break;
+    case kIdBeforeAfter:
+        ToggleBeforeAfter();
+        break;
+    case kIdClose:
+        Close();
+        break;
     }
 }
 
 LRESULT EditWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_CREATE: CreateControls(); return 0;
-    case WM_SIZE: Layout(); return 0;
+    case WM_CREATE:
+        CreateControls();
+        return 0;
+    case WM_SIZE:
+        Layout();
+        return 0;
     case WM_COMMAND:
         if (HIWORD(wParam) == BN_CLICKED)
             OnCommand(LOWORD(wParam));
         return 0;
-    case WM_CLOSE: Close(); return 0;
+    case WM_CLOSE:
+        Close();
+        return 0;
     case WM_DESTROY:
         // The dialog goes with the phase, before its parent window does.
         m_parms.End();
         PostQuitMessage(0);
         return 0;
-    case WM_NCDESTROY: m_window = nullptr; break;
+    case WM_NCDESTROY:
+        m_window = nullptr;
+        break;
     }
     return DefWindowProcW(m_window, message, wParam, lParam);
 }

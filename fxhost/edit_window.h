@@ -25,8 +25,9 @@ enum EditControlId {
     kIdProgress,
 };
 
-class EditWindow {
-public:
+class EditWindow
+{
+  public:
     // The image and the settings of the full-size render (parameter text
     // from --params, pixel type, rectangle); they must outlive the window.
     EditWindow(const EffectExports& effect, const ParmsExports& parms, Image& image,
@@ -59,7 +60,7 @@ public:
     HWND Panel() const { return m_panel; }
     std::wstring StatusText() const;
 
-private:
+  private:
     static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void CreateControls();
@@ -75,7 +76,7 @@ private:
     void SetBusy(bool busy);
 
     EffectExports m_effect;
-    Image& m_image;  // read only: the module's source frame
+    Image& m_image; // read only: the module's source frame
     EffectSettings m_settings;
     const EditOptions& m_options;
     HostDialogFont m_dialogFont;
@@ -86,7 +87,7 @@ private:
     HWND m_panel = nullptr;
     HWND m_status = nullptr;
     HWND m_progress = nullptr;
-    std::optional<std::string> m_previewText;  // parameters of the last render tried
-    bool m_previewCurrent = false;             // that render completed or failed
+    std::optional<std::string> m_previewText; // parameters of the last render tried
+    bool m_previewCurrent = false;            // that render completed or failed
     bool m_previewFailed = false;
 };

@@ -5,8 +5,8 @@
 #include "text_util.h"
 
 const char* const kModuleExports[9] = {
-    "FXQuery",      "FXBeginEffect", "FXApplyEffect", "FXEndEffect",      "FXBeginParms",
-    "FXEndParms",   "FXGetParms",    "DlgProc",       "DllRegisterServer",
+    "FXQuery",    "FXBeginEffect", "FXApplyEffect", "FXEndEffect",       "FXBeginParms",
+    "FXEndParms", "FXGetParms",    "DlgProc",       "DllRegisterServer",
 };
 
 static const wchar_t kDefaultModuleName[] = L"CircularRipple.dll";
@@ -26,16 +26,30 @@ std::wstring DefaultModulePath()
     return path.substr(0, slash == std::wstring::npos ? 0 : slash + 1) + kDefaultModuleName;
 }
 
-EffectModule::EffectModule(const std::wstring& path) : m_path(path)
+// The full path of a module file that exists under the given path (relative
+// to the current folder); otherwise the path as given, for the platform's
+// search.
+static std::wstring ModuleFile(const std::wstring& path)
 {
-    // A module's own folder is searched for the DLLs it imports.
-    m_module = LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-    if (!m_module)
-        FailInput("cannot load the module " + Quoted(path) + ": " +
-                  SystemMessage(GetLastError()));
+    wchar_t full[MAX_PATH];
+    const DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
+    if (length == 0 || length >= MAX_PATH || GetFileAttributesW(full) == INVALID_FILE_ATTRIBUTES)
+        return path;
+    return full;
 }
 
-EffectModule::~EffectModule() { FreeLibrary(m_module); }
+EffectModule::EffectModule(const std::wstring& path) : m_path(path)
+{
+    // A module's own folder is searched for the DLLs it imports (for a full path).
+    m_module = LoadLibraryExW(ModuleFile(path).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!m_module)
+        FailInput("cannot load the module " + Quoted(path) + ": " + SystemMessage(GetLastError()));
+}
+
+EffectModule::~EffectModule()
+{
+    FreeLibrary(m_module);
+}
 
 void* EffectModule::Find(const char* name) const
 {

@@ -15,8 +15,9 @@ extern const char* const kModuleExports[9];
 // The module fxhost uses when none is named: CircularRipple.dll beside fxhost.exe.
 std::wstring DefaultModulePath();
 
-class EffectModule {
-public:
+class EffectModule
+{
+  public:
     // Loads the module; throws a usage HostError naming the path and the
     // platform's reason when it cannot be loaded.
     explicit EffectModule(const std::wstring& path);
@@ -30,7 +31,7 @@ public:
     // The export as a function of type F; throws a usage HostError when missing.
     template <class F> F Require(const char* name) const { return (F)RequireAddress(name); }
 
-private:
+  private:
     void* RequireAddress(const char* name) const;
 
     HMODULE m_module;

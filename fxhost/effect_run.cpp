@@ -9,7 +9,10 @@
 #include "orbfrm/orbfrm40.h"
 #include "progress.h"
 
-int PixelSizeOf(int32_t pixelType) { return pixelType == 0 ? 1 : pixelType; }
+int PixelSizeOf(int32_t pixelType)
+{
+    return pixelType == 0 ? 1 : pixelType;
+}
 
 // A frame over the image's own buffer: nothing is copied, the module reads
 // and writes fxhost's pixels directly.

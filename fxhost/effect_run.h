@@ -14,19 +14,19 @@
 #include "options.h"
 
 struct EffectSettings {
-    std::optional<std::string> parameterText;  // none: the module's defaults
+    std::optional<std::string> parameterText; // none: the module's defaults
     int32_t pixelType = 1;
     EffectRect rect = {0, 0, 0, 0};
-    std::vector<uint8_t> background;  // one byte per pixel byte, or empty for zeros
+    std::vector<uint8_t> background; // one byte per pixel byte, or empty for zeros
     bool showProgress = true;
-    FXProgressCallback progress = nullptr;  // the module's callback; null: the console bar
+    FXProgressCallback progress = nullptr; // the module's callback; null: the console bar
 };
 
 enum class EffectResult { Done, BeginFailed, ApplyFailed, Cancelled };
 
 struct EffectOutcome {
     EffectResult result = EffectResult::Done;
-    double applySeconds = 0;  // time spent in FXApplyEffect alone
+    double applySeconds = 0; // time spent in FXApplyEffect alone
 };
 
 // Bytes per pixel of a pixel type: 0 and 1 one byte, 3 three, 4 four.

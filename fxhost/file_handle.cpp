@@ -11,8 +11,8 @@ static const size_t kChunkBytes = 64u << 20;
 
 FileHandle FileHandle::OpenRead(const std::wstring& path)
 {
-    HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         FailInput("cannot open " + Quoted(path) + ": " + SystemMessage(GetLastError()));
     return FileHandle(handle, path);
@@ -88,8 +88,9 @@ void FileHandle::WriteAll(const void* buffer, size_t size)
 // The identity of an existing file or folder, or false when it cannot be opened.
 static bool FileIdentity(const std::wstring& path, BY_HANDLE_FILE_INFORMATION* info)
 {
-    HANDLE handle = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE handle =
+        CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return false;
     const BOOL got = GetFileInformationByHandle(handle, info);

@@ -8,8 +8,9 @@
 #include <cstdint>
 #include <string>
 
-class FileHandle {
-public:
+class FileHandle
+{
+  public:
     // Opens an existing file for reading, or creates (truncates) one for writing.
     static FileHandle OpenRead(const std::wstring& path);
     static FileHandle Create(const std::wstring& path);
@@ -26,7 +27,7 @@ public:
     void ReadAll(void* buffer, size_t size);
     void WriteAll(const void* buffer, size_t size);
 
-private:
+  private:
     FileHandle(HANDLE handle, const std::wstring& path) : m_handle(handle), m_path(path) {}
     [[noreturn]] void Fail(const char* what, unsigned long error) const;
 

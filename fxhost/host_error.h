@@ -7,20 +7,21 @@
 
 enum ExitCode {
     kExitOk = 0,
-    kExitEffectFailed = 1,  // the module ran and reported failure
-    kExitUsage = 2,         // usage, input, module or output-file errors
-    kExitCancelled = 3,     // the user cancelled the render (Ctrl-C)
+    kExitEffectFailed = 1, // the module ran and reported failure
+    kExitUsage = 2,        // usage, input, module or output-file errors
+    kExitCancelled = 3,    // the user cancelled the render (Ctrl-C)
 };
 
-class HostError : public std::runtime_error {
-public:
+class HostError : public std::runtime_error
+{
+  public:
     HostError(int exitCode, const std::string& message)
         : std::runtime_error(message), m_exitCode(exitCode)
     {
     }
     int ExitCode() const { return m_exitCode; }
 
-private:
+  private:
     int m_exitCode;
 };
 

@@ -18,8 +18,7 @@ size_t CheckedImageBytes(uint64_t width, uint64_t height, int channels)
     if (width == 0 || height == 0)
         FailInput("the image has no pixels (" + SizeText(width, height, channels) + ")");
     // Compare by division, so that no product of the caller's values can wrap.
-    const bool fits = width <= INT_MAX && height <= INT_MAX &&
-                      width <= kMaxImageBytes / channels &&
+    const bool fits = width <= INT_MAX && height <= INT_MAX && width <= kMaxImageBytes / channels &&
                       height <= kMaxImageBytes / (width * channels);
     if (!fits)
         FailInput("the image (" + SizeText(width, height, channels) +
@@ -53,9 +52,13 @@ Image CopyImage(const Image& image)
 const char* ChannelsName(int channels)
 {
     switch (channels) {
-    case 1: return "grey";
-    case 3: return "RGB";
-    case 4: return "RGBA";
-    default: return "unknown";
+    case 1:
+        return "grey";
+    case 3:
+        return "RGB";
+    case 4:
+        return "RGBA";
+    default:
+        return "unknown";
     }
 }

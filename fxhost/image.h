@@ -14,8 +14,8 @@ constexpr uint64_t kMaxImageBytes = 1ull << 30;
 struct Image {
     int width = 0;
     int height = 0;
-    int channels = 0;   // 1 grey, 3 RGB, 4 RGB with alpha
-    size_t stride = 0;  // bytes from one row to the next (width * channels)
+    int channels = 0;  // 1 grey, 3 RGB, 4 RGB with alpha
+    size_t stride = 0; // bytes from one row to the next (width * channels)
     std::unique_ptr<uint8_t[]> pixels;
 
     uint8_t* Row(int y) { return pixels.get() + (size_t)y * stride; }

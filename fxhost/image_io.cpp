@@ -37,10 +37,17 @@ ImageFormat OutputFormatOf(const std::wstring& path)
 static bool IsNetpbm(ImageFormat format, NetpbmKind* kind)
 {
     switch (format) {
-    case ImageFormat::Pgm: *kind = NetpbmKind::Pgm; return true;
-    case ImageFormat::Ppm: *kind = NetpbmKind::Ppm; return true;
-    case ImageFormat::Pam: *kind = NetpbmKind::Pam; return true;
-    default: return false;
+    case ImageFormat::Pgm:
+        *kind = NetpbmKind::Pgm;
+        return true;
+    case ImageFormat::Ppm:
+        *kind = NetpbmKind::Ppm;
+        return true;
+    case ImageFormat::Pam:
+        *kind = NetpbmKind::Pam;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -48,7 +55,7 @@ void CheckFormatHolds(ImageFormat format, int channels, const std::wstring& path
 {
     NetpbmKind kind;
     if (IsNetpbm(format, &kind) && !NetpbmHolds(kind, channels))
-        FailInput(Quoted(path) + " cannot hold a " + ChannelsName(channels) + " image (" +
+        FailInput(Quoted(path) + " cannot hold " + ChannelsName(channels) + " pixels (" +
                   (kind == NetpbmKind::Pgm ? "PGM is grey only" : "PPM is RGB only") +
                   "; PAM takes every kind)");
 }

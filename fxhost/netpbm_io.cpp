@@ -18,18 +18,23 @@ static const uint64_t kNumberCap = 1ull << 32;
 struct NetpbmHeader {
     uint64_t width = 0, height = 0, depth = 0, maxval = 0;
     std::string tupleType;
-    size_t bytes = 0;  // length of the header, up to the first pixel byte
+    size_t bytes = 0; // length of the header, up to the first pixel byte
 };
 
 // Reads the header's numbers and words, skipping white space and # comments.
-class HeaderCursor {
-public:
-    HeaderCursor(const uint8_t* start, size_t size) : m_p(start), m_start(start), m_end(start + size)
+class HeaderCursor
+{
+  public:
+    HeaderCursor(const uint8_t* start, size_t size)
+        : m_p(start), m_start(start), m_end(start + size)
     {
     }
     size_t Offset() const { return (size_t)(m_p - m_start); }
     bool AtEnd() const { return m_p == m_end; }
-    static bool IsSpace(uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+    static bool IsSpace(uint8_t c)
+    {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    }
 
     void SkipSpaceAndComments()
     {
@@ -64,7 +69,7 @@ public:
     }
     void Skip(size_t count) { m_p += std::min(count, (size_t)(m_end - m_p)); }
 
-private:
+  private:
     const uint8_t* m_p;
     const uint8_t* m_start;
     const uint8_t* m_end;
@@ -102,8 +107,8 @@ static std::string Trimmed(const std::string& text)
     return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
-static void ReadPamField(const std::string& keyword, const std::string& value,
-                         NetpbmHeader& header, const std::wstring& path)
+static void ReadPamField(const std::string& keyword, const std::string& value, NetpbmHeader& header,
+                         const std::wstring& path)
 {
     uint64_t* number = keyword == "WIDTH"    ? &header.width
                        : keyword == "HEIGHT" ? &header.height
@@ -125,7 +130,7 @@ static NetpbmHeader ParsePamHeader(HeaderCursor& cursor, const std::wstring& pat
 {
     NetpbmHeader header;
     std::string line;
-    cursor.Line(&line);  // the rest of the magic number's line
+    cursor.Line(&line); // the rest of the magic number's line
     for (;;) {
         if (!cursor.Line(&line))
             FailHeader(path, "no ENDHDR line");
@@ -136,8 +141,8 @@ static NetpbmHeader ParsePamHeader(HeaderCursor& cursor, const std::wstring& pat
             break;
         const size_t space = line.find_first_of(" \t");
         const std::string keyword = line.substr(0, space);
-        ReadPamField(keyword, space == std::string::npos ? "" : Trimmed(line.substr(space)),
-                     header, path);
+        ReadPamField(keyword, space == std::string::npos ? "" : Trimmed(line.substr(space)), header,
+                     path);
     }
     header.bytes = cursor.Offset();
     if (!header.width || !header.height || !header.depth || !header.maxval)
@@ -147,8 +152,8 @@ static NetpbmHeader ParsePamHeader(HeaderCursor& cursor, const std::wstring& pat
 
 static int PamChannels(const NetpbmHeader& header, const std::wstring& path)
 {
-    const int channels = header.tupleType == "GRAYSCALE" ? 1
-                         : header.tupleType == "RGB"     ? 3
+    const int channels = header.tupleType == "GRAYSCALE"   ? 1
+                         : header.tupleType == "RGB"       ? 3
                          : header.tupleType == "RGB_ALPHA" ? 4
                                                            : 0;
     if (!channels)
@@ -204,9 +209,12 @@ Image ReadNetpbm(const std::wstring& path)
 bool NetpbmHolds(NetpbmKind kind, int channels)
 {
     switch (kind) {
-    case NetpbmKind::Pgm: return channels == 1;
-    case NetpbmKind::Ppm: return channels == 3;
-    case NetpbmKind::Pam: return channels == 1 || channels == 3 || channels == 4;
+    case NetpbmKind::Pgm:
+        return channels == 1;
+    case NetpbmKind::Ppm:
+        return channels == 3;
+    case NetpbmKind::Pam:
+        return channels == 1 || channels == 3 || channels == 4;
     }
     return false;
 }
@@ -216,10 +224,12 @@ static std::string HeaderText(const Image& image, NetpbmKind kind)
     const std::string size = std::to_string(image.width) + " " + std::to_string(image.height);
     if (kind != NetpbmKind::Pam)
         return (kind == NetpbmKind::Pgm ? "P5\n" : "P6\n") + size + "\n255\n";
-    const char* tupleType = image.channels == 1 ? "GRAYSCALE" : image.channels == 3 ? "RGB" : "RGB_ALPHA";
-    return "P7\nWIDTH " + std::to_string(image.width) + "\nHEIGHT " +
-           std::to_string(image.height) + "\nDEPTH " + std::to_string(image.channels) +
-           "\nMAXVAL 255\nTUPLTYPE " + tupleType + "\nENDHDR\n";
+    const char* tupleType = image.channels == 1   ? "GRAYSCALE"
+                            : image.channels == 3 ? "RGB"
+                                                  : "RGB_ALPHA";
+    return "P7\nWIDTH " + std::to_string(image.width) + "\nHEIGHT " + std::to_string(image.height) +
+           "\nDEPTH " + std::to_string(image.channels) + "\nMAXVAL 255\nTUPLTYPE " + tupleType +
+           "\nENDHDR\n";
 }
 
 void WriteNetpbm(const std::wstring& path, const Image& image, NetpbmKind kind)

@@ -59,11 +59,15 @@ static const char kHelpText[] =
     "Ctrl-C cancels a render; nothing is written then.\n"
     "Exit status: 0 done, 1 the effect failed, 2 usage or input error, 3 cancelled.\n";
 
-const char* HelpText() { return kHelpText; }
+const char* HelpText()
+{
+    return kHelpText;
+}
 
 // Walks the arguments of one command.
-class ArgCursor {
-public:
+class ArgCursor
+{
+  public:
     ArgCursor(const std::vector<std::wstring>& args, size_t first) : m_args(args), m_next(first) {}
     bool Done() const { return m_next >= m_args.size(); }
     const std::wstring& Next() { return m_args[m_next++]; }
@@ -74,7 +78,7 @@ public:
         return Next();
     }
 
-private:
+  private:
     const std::vector<std::wstring>& m_args;
     size_t m_next;
 };
@@ -105,7 +109,8 @@ static std::vector<uint8_t> BackgroundValue(const std::wstring& text)
         int32_t value;
         if (!ParseInt32(piece, &value) || value < 0 || value > 255 || bytes.size() == 4)
             FailInput("--background takes 1, 3 or 4 byte values 0 to 255 separated by commas, "
-                      "not '" + Utf8(text) + "'");
+                      "not '" +
+                      Utf8(text) + "'");
         bytes.push_back((uint8_t)value);
     }
     return bytes;
@@ -162,8 +167,8 @@ static void CheckApplyOptions(const ApplyOptions& options, size_t files)
         FailInput("apply needs an INPUT and an OUTPUT file (see fxhost --help)");
     if (!options.module.empty() && !options.effect.empty())
         FailInput("--module and --effect cannot be used together");
-    const bool friendly = options.degrees || options.width || options.counterClockwise ||
-                          options.highQuality;
+    const bool friendly =
+        options.degrees || options.width || options.counterClockwise || options.highQuality;
     if (options.params && friendly)
         FailInput("--params cannot be mixed with --degrees, --width, --counter-clockwise or "
                   "--high-quality");

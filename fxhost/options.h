@@ -9,19 +9,19 @@
 enum class Command { Help, Version, Apply, Query, List, Edit };
 
 struct EffectRect {
-    int32_t left, top, right, bottom;  // inclusive
+    int32_t left, top, right, bottom; // inclusive
 };
 
 struct ApplyOptions {
-    std::wstring module;  // empty: from --effect, or the default module
-    std::wstring effect;  // registered menu entry, e.g. "Distortion>Circular Ripple"
+    std::wstring module; // empty: from --effect, or the default module
+    std::wstring effect; // registered menu entry, e.g. "Distortion>Circular Ripple"
     std::optional<std::wstring> params;
     std::optional<int32_t> degrees;
     std::optional<int32_t> width;
     bool counterClockwise = false;
     bool highQuality = false;
     std::optional<EffectRect> rect;
-    std::vector<uint8_t> background;  // empty: all zero
+    std::vector<uint8_t> background; // empty: all zero
     std::optional<int32_t> pixelType;
     bool quiet = false;
     bool time = false;
@@ -30,14 +30,14 @@ struct ApplyOptions {
 };
 
 struct QueryOptions {
-    std::wstring module;  // empty: the default module
+    std::wstring module; // empty: the default module
 };
 
 // edit shares apply's --module, --params, --rect, INPUT and OUTPUT (which
 // may be empty: Apply then asks for a file name).
 struct EditOptions {
     ApplyOptions apply;
-    std::wstring screenshot;  // --screenshot FILE.png; empty: interactive
+    std::wstring screenshot; // --screenshot FILE.png; empty: interactive
 };
 
 struct CommandLine {

@@ -53,7 +53,10 @@ ParmsSession::ParmsSession(const ParmsExports& exports, const HostDialogFont& fo
     m_context.pointSize = font.points;
 }
 
-ParmsSession::~ParmsSession() { End(); }
+ParmsSession::~ParmsSession()
+{
+    End();
+}
 
 bool ParmsSession::Begin(HWND parent, const std::optional<std::string>& text)
 {

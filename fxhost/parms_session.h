@@ -21,16 +21,17 @@ ParmsExports RequireParmsExports(const EffectModule& module);
 
 // The font the host's own dialogs use: the system's message font.
 struct HostDialogFont {
-    LOGFONTA font;     // for the host's own controls
-    char face[32];     // its face name, at most 31 characters
-    uint16_t points;   // its point size
+    LOGFONTA font;   // for the host's own controls
+    char face[32];   // its face name, at most 31 characters
+    uint16_t points; // its point size
 };
 HostDialogFont SystemDialogFont();
 
 // One parameter phase. The module keeps a pointer to the context while the
 // phase is open, so a session never moves.
-class ParmsSession {
-public:
+class ParmsSession
+{
+  public:
     ParmsSession(const ParmsExports& exports, const HostDialogFont& font);
     ~ParmsSession();
     ParmsSession(const ParmsSession&) = delete;
@@ -48,7 +49,7 @@ public:
     // module gives no text. The module's block is released here.
     std::optional<std::string> Text();
 
-private:
+  private:
     ParmsExports m_exports;
     FXParmsContext m_context;
     bool m_open = false;

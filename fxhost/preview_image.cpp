@@ -14,7 +14,10 @@ double FitScale(int width, int height, int boxWidth, int boxHeight)
 
 // The first source index that scaled index i covers, of n source pixels
 // shown as m (m <= n): blocks partition the source and none is empty.
-static int BlockStart(int i, int n, int m) { return (int)((int64_t)i * n / m); }
+static int BlockStart(int i, int n, int m)
+{
+    return (int)((int64_t)i * n / m);
+}
 
 // Adds source rows [first, last) into one running sum per row byte.
 static void SumRows(const Image& image, int first, int last, std::vector<uint32_t>& sums)
@@ -59,8 +62,14 @@ Image ScaledToFit(const Image& image, int boxWidth, int boxHeight)
 
 // The scaled index of source index i (n source pixels shown as m), rounded
 // down, and the last scaled index that still covers source index i.
-static int32_t ScaledStart(int64_t i, int n, int m) { return (int32_t)(i * m / n); }
-static int32_t ScaledEnd(int64_t i, int n, int m) { return (int32_t)(((i + 1) * m + n - 1) / n) - 1; }
+static int32_t ScaledStart(int64_t i, int n, int m)
+{
+    return (int32_t)(i * m / n);
+}
+static int32_t ScaledEnd(int64_t i, int n, int m)
+{
+    return (int32_t)(((i + 1) * m + n - 1) / n) - 1;
+}
 
 EffectRect ScaledRect(const EffectRect& rect, const Image& full, const Image& scaled)
 {

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "preview_image.h"
-#include "window_picture.h"
 #include "window_owner.h"
+#include "window_picture.h"
 
 static const wchar_t kPreviewClass[] = L"FxhostPreview";
 // Room around the picture for the outline of a rectangle that covers it all.
@@ -23,8 +23,8 @@ static bool s_cancelled = false;
 // so that moving the pointer never starves the preview.
 static bool ParameterInputWaiting()
 {
-    const DWORD waiting = HIWORD(GetQueueStatus(QS_KEY | QS_MOUSEBUTTON | QS_POSTMESSAGE |
-                                                QS_MOUSEMOVE));
+    const DWORD waiting =
+        HIWORD(GetQueueStatus(QS_KEY | QS_MOUSEBUTTON | QS_POSTMESSAGE | QS_MOUSEMOVE));
     if (waiting & (QS_KEY | QS_MOUSEBUTTON | QS_POSTMESSAGE))
         return true;
     return (waiting & QS_MOUSEMOVE) && GetCapture();
@@ -63,8 +63,8 @@ HWND PreviewPane::Create(HWND parent, int id)
         windowClass.lpszClassName = kPreviewClass;
         RegisterClassW(&windowClass);
     }
-    m_window = CreateWindowExW(WS_EX_CLIENTEDGE, kPreviewClass, L"", WS_CHILD | WS_VISIBLE, 0, 0,
-                               1, 1, parent, (HMENU)(INT_PTR)id, instance, this);
+    m_window = CreateWindowExW(WS_EX_CLIENTEDGE, kPreviewClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 1,
+                               1, parent, (HMENU)(INT_PTR)id, instance, this);
     return m_window;
 }
 
@@ -185,8 +185,7 @@ void PreviewPane::Paint(HDC dc)
     // pixel of the rectangle to the effect: black and white dots, which
     // show on any picture.
     const RECT outline = {image.left + m_scaledRect.left - 1, image.top + m_scaledRect.top - 1,
-                          image.left + m_scaledRect.right + 1,
-                          image.top + m_scaledRect.bottom + 1};
+                          image.left + m_scaledRect.right + 1, image.top + m_scaledRect.bottom + 1};
     HPEN pen = CreatePen(PS_DOT, 1, RGB(0, 0, 0));
     HGDIOBJ oldPen = SelectObject(dc, pen);
     HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
@@ -202,7 +201,8 @@ LRESULT CALLBACK PreviewPane::Proc(HWND window, UINT message, WPARAM wParam, LPA
 {
     PreviewPane* pane = WindowOwner<PreviewPane>(window, message, lParam);
     switch (message) {
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
+        return 1;
     case WM_PAINT: {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(window, &paint);

@@ -11,8 +11,9 @@
 #include "effect_run.h"
 #include "image.h"
 
-class PreviewPane {
-public:
+class PreviewPane
+{
+  public:
     // The image and the settings of the full-size render: pixel type,
     // rectangle, background. Both must outlive the pane.
     PreviewPane(const EffectExports& exports, const Image& image, const EffectSettings& settings);
@@ -48,7 +49,7 @@ public:
     RECT ImageRect() const;
     EffectRect ScaledEffectRect() const { return m_scaledRect; }
 
-private:
+  private:
     static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void Paint(HDC dc);
     void ShowPixels(const Image& image);
@@ -58,14 +59,14 @@ private:
     const Image& m_image;
     EffectSettings m_settings;
     HWND m_window = nullptr;
-    Image m_scaled;     // the image scaled to the pane
-    Image m_work;       // the destination of the render in progress
-    Image m_rendered;   // the last completed render
+    Image m_scaled;   // the image scaled to the pane
+    Image m_work;     // the destination of the render in progress
+    Image m_rendered; // the last completed render
     EffectRect m_scaledRect = {0, 0, 0, 0};
     bool m_haveRender = false;
     bool m_showOriginal = false;
     double m_lastSeconds = 0;
-    HBITMAP m_bitmap = nullptr;  // 32-bit top-down DIB of what is shown
+    HBITMAP m_bitmap = nullptr; // 32-bit top-down DIB of what is shown
     uint32_t* m_bits = nullptr;
     SIZE m_fittedFor = {-1, -1};
 };

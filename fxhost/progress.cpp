@@ -32,9 +32,15 @@ void WatchForCancel()
     installed = true;
 }
 
-bool CancelRequested() { return s_cancelRequested; }
+bool CancelRequested()
+{
+    return s_cancelRequested;
+}
 
-ProgressBar::ProgressBar(bool visible) : m_visible(visible) { s_activeBar = this; }
+ProgressBar::ProgressBar(bool visible) : m_visible(visible)
+{
+    s_activeBar = this;
+}
 
 ProgressBar::~ProgressBar()
 {

@@ -11,8 +11,9 @@ bool CancelRequested();
 
 // The bar of one render. While one exists, Callback draws on it; the
 // module's callback carries no context, so the bar is process-wide.
-class ProgressBar {
-public:
+class ProgressBar
+{
+  public:
     explicit ProgressBar(bool visible);
     ~ProgressBar();
     ProgressBar(const ProgressBar&) = delete;
@@ -25,7 +26,7 @@ public:
     // are done. Non-zero asks the module to stop (after Ctrl-C).
     static int __cdecl Callback(int position, int range, int flag);
 
-private:
+  private:
     void Draw(int position, int range);
 
     bool m_visible;

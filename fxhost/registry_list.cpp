@@ -14,8 +14,9 @@ static const wchar_t kRecordRoot[] = L"Software\\Tessaly\\Canvasmith\\10.0\\fx\\
 static const DWORD kNameCapacity = 16384;
 
 // An open registry key, closed when it goes.
-class RegKey {
-public:
+class RegKey
+{
+  public:
     RegKey(HKEY parent, const std::wstring& path)
     {
         if (RegOpenKeyExW(parent, path.c_str(), 0, KEY_READ, &m_key) != ERROR_SUCCESS)
@@ -30,7 +31,7 @@ public:
     RegKey& operator=(const RegKey&) = delete;
     HKEY Get() const { return m_key; }
 
-private:
+  private:
     HKEY m_key;
 };
 
@@ -38,8 +39,8 @@ private:
 static std::wstring TextValue(HKEY key, const std::wstring& name)
 {
     DWORD type = 0, bytes = 0;
-    if (!key || RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &bytes) !=
-                    ERROR_SUCCESS ||
+    if (!key ||
+        RegQueryValueExW(key, name.c_str(), nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS ||
         (type != REG_SZ && type != REG_EXPAND_SZ))
         return std::wstring();
     std::wstring text(bytes / sizeof(wchar_t) + 1, L'\0');
@@ -156,8 +157,7 @@ std::wstring FindRegisteredModule(const std::wstring& menuEntry)
     const size_t mark = menuEntry.find(L'>');
     if (mark == std::wstring::npos || mark == 0)
         FailInput("--effect takes a menu entry \"Category>Name\", not '" + Utf8(menuEntry) + "'");
-    RegKey key(HKEY_LOCAL_MACHINE,
-               std::wstring(kMenuRoot) + L"\\" + menuEntry.substr(0, mark));
+    RegKey key(HKEY_LOCAL_MACHINE, std::wstring(kMenuRoot) + L"\\" + menuEntry.substr(0, mark));
     const std::wstring path = TextValue(key.Get(), menuEntry);
     if (path.empty())
         FailInput("no effect '" + Utf8(menuEntry) + "' is registered (see fxhost list)");

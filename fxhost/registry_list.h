@@ -8,11 +8,11 @@
 #include <vector>
 
 struct RegisteredEffect {
-    std::wstring menuEntry;  // "Category>Name", empty when only a record exists
+    std::wstring menuEntry; // "Category>Name", empty when only a record exists
     std::wstring name;
     std::wstring category;
     std::wstring modulePath;
-    std::wstring number;  // the effect record's key name, empty when there is none
+    std::wstring number; // the effect record's key name, empty when there is none
 };
 
 // Every registered effect: each menu entry with its matching effect record,

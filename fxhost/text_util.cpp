@@ -18,9 +18,15 @@ static std::string Narrow(const std::wstring& text, UINT codePage)
     return result;
 }
 
-std::string Utf8(const std::wstring& text) { return Narrow(text, CP_UTF8); }
+std::string Utf8(const std::wstring& text)
+{
+    return Narrow(text, CP_UTF8);
+}
 
-std::string Ansi(const std::wstring& text) { return Narrow(text, CP_ACP); }
+std::string Ansi(const std::wstring& text)
+{
+    return Narrow(text, CP_ACP);
+}
 
 std::wstring Wide(const std::string& text)
 {
@@ -97,4 +103,7 @@ std::string SystemMessage(unsigned long error)
     return Utf8(text);
 }
 
-std::string Quoted(const std::wstring& path) { return "'" + Utf8(path) + "'"; }
+std::string Quoted(const std::wstring& path)
+{
+    return "'" + Utf8(path) + "'";
+}

@@ -1,8 +1,8 @@
 // Decoding and encoding through WIC, in the three layouts fxhost's images use.
 #include "wic_io.h"
 
-#include <windows.h>
 #include <wincodec.h>
+#include <windows.h>
 #include <wrl/client.h>
 
 #include <algorithm>
@@ -20,19 +20,24 @@ static const uint64_t kStripRows = 64;
 static const uint64_t kStripBytes = 16u << 20;
 
 static const GUID* const kGreyFormats[] = {
-    &GUID_WICPixelFormatBlackWhite, &GUID_WICPixelFormat2bppGray,
-    &GUID_WICPixelFormat4bppGray,   &GUID_WICPixelFormat8bppGray,
-    &GUID_WICPixelFormat16bppGray,  &GUID_WICPixelFormat16bppGrayFixedPoint,
+    &GUID_WICPixelFormatBlackWhite,    &GUID_WICPixelFormat2bppGray,
+    &GUID_WICPixelFormat4bppGray,      &GUID_WICPixelFormat8bppGray,
+    &GUID_WICPixelFormat16bppGray,     &GUID_WICPixelFormat16bppGrayFixedPoint,
     &GUID_WICPixelFormat16bppGrayHalf, &GUID_WICPixelFormat32bppGrayFloat,
 };
 static const GUID* const kIndexedFormats[] = {
-    &GUID_WICPixelFormat1bppIndexed, &GUID_WICPixelFormat2bppIndexed,
-    &GUID_WICPixelFormat4bppIndexed, &GUID_WICPixelFormat8bppIndexed,
+    &GUID_WICPixelFormat1bppIndexed,
+    &GUID_WICPixelFormat2bppIndexed,
+    &GUID_WICPixelFormat4bppIndexed,
+    &GUID_WICPixelFormat8bppIndexed,
 };
 
 ComSession::ComSession()
 {
-    const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    // The codecs work in either apartment; a single-threaded one makes a
+    // hidden window, and under Wine that left a process behind that kept
+    // fxhost's stderr open after fxhost ended (a pipe reading it never ends).
+    const HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     m_initialised = SUCCEEDED(hr);
 }
 
@@ -74,15 +79,13 @@ static bool FormatHasAlpha(IWICImagingFactory* factory, const GUID& format)
     ComPtr<IWICComponentInfo> info;
     ComPtr<IWICPixelFormatInfo2> formatInfo;
     BOOL transparency = FALSE;
-    if (SUCCEEDED(factory->CreateComponentInfo(format, &info)) &&
-        SUCCEEDED(info.As(&formatInfo)))
+    if (SUCCEEDED(factory->CreateComponentInfo(format, &info)) && SUCCEEDED(info.As(&formatInfo)))
         formatInfo->SupportsTransparency(&transparency);
     return transparency != FALSE;
 }
 
 // 1, 3 or 4: the fewest channels that hold the frame's pixels.
-static int ChannelsOf(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame,
-                      const GUID& format)
+static int ChannelsOf(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame, const GUID& format)
 {
     if (IsOneOf(format, kIndexedFormats)) {
         ComPtr<IWICPalette> palette;
@@ -114,7 +117,8 @@ static void CopyConverted(IWICImagingFactory* factory, IWICBitmapSource* source,
     if (rowBytes > kMaxImageBytes)
         FailInput(Quoted(path) + " is too wide to convert (" + std::to_string(image.width) +
                   " pixels)");
-    const int stripRows = (int)std::max<uint64_t>(1, std::min<uint64_t>(kStripRows, kStripBytes / rowBytes));
+    const int stripRows =
+        (int)std::max<uint64_t>(1, std::min<uint64_t>(kStripRows, kStripBytes / rowBytes));
     std::vector<uint8_t> strip((size_t)rowBytes * stripRows);
     for (int top = 0; top < image.height; top += stripRows) {
         const int rows = std::min(stripRows, image.height - top);
@@ -138,7 +142,8 @@ Image ReadWicImage(const std::wstring& path)
     const HRESULT opened = factory->CreateDecoderFromFilename(
         path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand, &decoder);
     if (FAILED(opened))
-        FailInput(Quoted(path) + " is not an image fxhost can read");
+        FailInput(Quoted(path) + " is not an image fxhost can read (" +
+                  SystemMessage((unsigned long)opened) + ")");
     Check(decoder->GetFrame(0, &frame), "cannot decode " + Quoted(path));
 
     UINT width = 0, height = 0;
@@ -148,9 +153,9 @@ Image ReadWicImage(const std::wstring& path)
     const int channels = ChannelsOf(factory.Get(), frame.Get(), format);
     Image image = AllocateImage(width, height, channels);
     if (IsEqualGUID(format, FormatForChannels(channels)))
-        Check(frame->CopyPixels(nullptr, (UINT)image.stride, (UINT)image.Bytes(),
-                                image.pixels.get()),
-              "cannot decode " + Quoted(path));
+        Check(
+            frame->CopyPixels(nullptr, (UINT)image.stride, (UINT)image.Bytes(), image.pixels.get()),
+            "cannot decode " + Quoted(path));
     else
         CopyConverted(factory.Get(), frame.Get(), image, path);
     return image;
@@ -159,9 +164,12 @@ Image ReadWicImage(const std::wstring& path)
 static const GUID& ContainerGuid(WicContainer container)
 {
     switch (container) {
-    case WicContainer::Png: return GUID_ContainerFormatPng;
-    case WicContainer::Jpeg: return GUID_ContainerFormatJpeg;
-    case WicContainer::Tiff: return GUID_ContainerFormatTiff;
+    case WicContainer::Png:
+        return GUID_ContainerFormatPng;
+    case WicContainer::Jpeg:
+        return GUID_ContainerFormatJpeg;
+    case WicContainer::Tiff:
+        return GUID_ContainerFormatTiff;
     }
     return GUID_ContainerFormatPng;
 }
@@ -173,7 +181,8 @@ static const GUID& ContainerGuid(WicContainer container)
 static void ChooseFramePixelFormat(IWICBitmapFrameEncode* frame, int channels,
                                    const std::string& what)
 {
-    const GUID& swapped = channels == 3 ? GUID_WICPixelFormat24bppBGR : GUID_WICPixelFormat32bppBGRA;
+    const GUID& swapped =
+        channels == 3 ? GUID_WICPixelFormat24bppBGR : GUID_WICPixelFormat32bppBGRA;
     const GUID* const candidates[] = {&FormatForChannels(channels), &swapped};
     const int count = channels == 1 ? 1 : 2;
     for (int i = 0; i < count; ++i) {

@@ -10,14 +10,15 @@
 enum class WicContainer { Png, Jpeg, Tiff };
 
 // COM for the calling thread, for the life of the object.
-class ComSession {
-public:
+class ComSession
+{
+  public:
     ComSession();
     ~ComSession();
     ComSession(const ComSession&) = delete;
     ComSession& operator=(const ComSession&) = delete;
 
-private:
+  private:
     bool m_initialised;
 };
 

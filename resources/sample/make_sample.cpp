@@ -1,6 +1,7 @@
 // Makes the sample picture the demo renders: a checkerboard of coloured
-// squares with thin dark circles around the centre, so that the ripple's
-// alternating twists show in the bent square edges and the broken circles.
+// squares with thin dark spokes from the centre. The ripple turns rings
+// around the centre, alternately one way and the other, so the spokes
+// become zigzags with one bend per ring and the square edges curl.
 //   make_sample.exe OUTPUT.png
 #include <cmath>
 #include <cstdio>
@@ -13,9 +14,10 @@
 
 static const int kWidth = 640;
 static const int kHeight = 480;
-static const int kSquare = 40;          // checkerboard square size
-static const double kCircleStep = 48;   // distance between the circles
-static const double kCircleWidth = 2.5; // circle line width
+static const int kSquare = 40;         // checkerboard square size
+static const int kSpokes = 24;         // dark lines from the centre, evenly spread
+static const double kSpokeWidth = 2.5; // their width in pixels
+static const double kSpokeStart = 12;  // their distance from the centre
 static const double kPi = 3.14159265358979323846;
 
 // A fully saturated colour of the hue (in turns), scaled to the brightness.
@@ -34,7 +36,12 @@ static void PaintPixel(int x, int y, unsigned char* rgb)
     const double hue = (column + row) / 12.0;
     HueColour(hue, ((column + row) & 1) ? 1.0 : 0.55, rgb);
     const double dx = x - (kWidth - 1) / 2.0, dy = y - (kHeight - 1) / 2.0;
-    if (std::fmod(std::sqrt(dx * dx + dy * dy), kCircleStep) < kCircleWidth)
+    const double step = 2 * kPi / kSpokes;
+    const double turn = std::atan2(dy, dx) / step;
+    const double offAngle = std::fabs(turn - std::floor(turn + 0.5)) * step;
+    const double radius = std::sqrt(dx * dx + dy * dy);
+    // Near the centre the spokes would merge into a blot.
+    if (radius > kSpokeStart && offAngle * radius < kSpokeWidth / 2)
         rgb[0] = rgb[1] = rgb[2] = 24;
 }
 

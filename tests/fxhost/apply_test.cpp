@@ -13,7 +13,8 @@
 #include "reference_run.h"
 #include "test_images.h"
 
-namespace {
+namespace
+{
 
 const wchar_t kModule[] = L"CircularRipple.dll";
 const wchar_t kFake[] = L"fake_effect.dll";
@@ -24,7 +25,10 @@ struct Rect {
 };
 const Rect kWhole = {0, 0, kWidth - 1, kHeight - 1};
 
-std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+std::wstring Wide(const std::string& text)
+{
+    return std::wstring(text.begin(), text.end());
+}
 
 std::wstring RectArg(const Rect& r)
 {
@@ -43,7 +47,8 @@ std::wstring BytesArg(const std::vector<uint8_t>& bytes)
 bool EndsWith(const std::wstring& text, const wchar_t* end)
 {
     const std::wstring tail(end);
-    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // Writes the picture in the format of the name's extension, with the tests' own codecs.
@@ -72,9 +77,8 @@ Picture ExpectedShift(const Picture& source, const Rect& r, const std::vector<ui
     for (int y = r.top; y <= r.bottom; ++y)
         for (int x = r.left; x <= r.right; ++x)
             for (int c = 0; c < source.channels; ++c)
-                expected.At(x, y)[c] =
-                    x == r.right ? (background.empty() ? 0 : background[c])
-                                 : (uint8_t)(source.At(x + 1, y)[c] + offset);
+                expected.At(x, y)[c] = x == r.right ? (background.empty() ? 0 : background[c])
+                                                    : (uint8_t)(source.At(x + 1, y)[c] + offset);
     return expected;
 }
 
@@ -82,10 +86,10 @@ Picture ExpectedShift(const Picture& source, const Rect& r, const std::vector<ui
 struct RenderCase {
     const char* name;
     int channels;
-    int pixelType;          // -1: fxhost's default for the picture
-    const wchar_t* input;   // file name; its extension is the format
+    int pixelType;        // -1: fxhost's default for the picture
+    const wchar_t* input; // file name; its extension is the format
     const wchar_t* output;
-    const char* params;     // --params, or null for none
+    const char* params; // --params, or null for none
     Rect rect;
     std::vector<uint8_t> background;
 };
@@ -100,7 +104,8 @@ std::vector<std::wstring> RenderArgs(const wchar_t* module, const ScratchFolder&
         args.insert(args.end(), {L"--pixel-type", std::to_wstring(c.pixelType)});
     if (!c.background.empty())
         args.insert(args.end(), {L"--background", BytesArg(c.background)});
-    args.insert(args.end(), {L"--rect", RectArg(c.rect), folder.Path(c.input), folder.Path(c.output)});
+    args.insert(args.end(),
+                {L"--rect", RectArg(c.rect), folder.Path(c.input), folder.Path(c.output)});
     return args;
 }
 
@@ -164,7 +169,8 @@ TEST(FxhostApply, GivesTheModuleTheImageRectangleBackgroundAndText)
         const int offset = c.params ? atoi(c.params) : 0;
         const Picture expected = ExpectedShift(source, c.rect, c.background, offset);
         // The in-process run above relies on the reference host being right.
-        EXPECT_EQ("", FirstDifference(expected, ReferenceRun(BuiltFile(kFake), source, ReferenceOf(c))));
+        EXPECT_EQ(
+            "", FirstDifference(expected, ReferenceRun(BuiltFile(kFake), source, ReferenceOf(c))));
         EXPECT_EQ("", FirstDifference(expected, RenderWithFxhost(kFake, c, source)));
     }
 }
@@ -175,9 +181,9 @@ TEST(FxhostApply, FriendlyOptionsBuildTheParameterText)
     const Picture source = PatternPicture(kWidth, kHeight, 3);
     ScratchFolder folder;
     WritePicture(folder.Path(L"in.ppm"), source);
-    const FxhostRun run = folder.Run({L"apply", L"--quiet", L"--module", BuiltFile(kFake),
-                                      L"--degrees", L"7", L"--width", L"3", L"--high-quality",
-                                      L"in.ppm", L"out.ppm"});
+    const FxhostRun run =
+        folder.Run({L"apply", L"--quiet", L"--module", BuiltFile(kFake), L"--degrees", L"7",
+                    L"--width", L"3", L"--high-quality", L"in.ppm", L"out.ppm"});
     ASSERT_EQ(0u, run.exitCode) << run.err;
     EXPECT_EQ("", FirstDifference(ExpectedShift(source, kWhole, {}, 7),
                                   ReadNetpbm(folder.Path(L"out.ppm"))));
@@ -203,8 +209,8 @@ TEST(FxhostApply, ReadsAndWritesEveryFormatLosslessly)
         const Picture source = PatternPicture(kWidth, kHeight, c.channels);
         ScratchFolder folder;
         WritePicture(folder.Path(c.input), source);
-        const FxhostRun run = folder.Run(
-            {L"apply", L"--quiet", L"--module", BuiltFile(kFake), L"--params", L"keep", c.input, c.output});
+        const FxhostRun run = folder.Run({L"apply", L"--quiet", L"--module", BuiltFile(kFake),
+                                          L"--params", L"keep", c.input, c.output});
         ASSERT_EQ(0u, run.exitCode) << run.err;
         EXPECT_EQ("", FirstDifference(source, ReadPicture(folder.Path(c.output))));
     }
@@ -218,9 +224,10 @@ TEST(FxhostApply, WritesTiffAndJpegThatReadBack)
         const Picture source = PatternPicture(kWidth, kHeight, channels);
         ScratchFolder folder;
         WritePicture(folder.Path(L"in.pam"), source);
-        const std::pair<const wchar_t*, const wchar_t*> steps[] = {
-            {L"in.pam", L"out.tif"}, {L"in.pam", L"out.jpg"},
-            {L"out.tif", L"back-tif.pam"}, {L"out.jpg", L"back-jpg.pam"}};
+        const std::pair<const wchar_t*, const wchar_t*> steps[] = {{L"in.pam", L"out.tif"},
+                                                                   {L"in.pam", L"out.jpg"},
+                                                                   {L"out.tif", L"back-tif.pam"},
+                                                                   {L"out.jpg", L"back-jpg.pam"}};
         for (const auto& step : steps) {
             const FxhostRun run = folder.Run({L"apply", L"--quiet", L"--module", BuiltFile(kFake),
                                               L"--params", L"keep", step.first, step.second});
@@ -260,7 +267,8 @@ TEST(FxhostApply, ShowsProgressUnlessQuietAndTimesTheRender)
     args.insert(args.end(), {L"--quiet", L"--time", L"in.pgm", L"c.pgm"});
     run = folder.Run(args);
     ASSERT_EQ(0u, run.exitCode) << run.err;
-    EXPECT_TRUE(std::regex_match(run.err, std::regex("render: [0-9]+\\.[0-9]{3} s, [0-9]+\\.[0-9] Mpixel/s\n")))
+    EXPECT_TRUE(std::regex_match(
+        run.err, std::regex("render: [0-9]+\\.[0-9]{3} s, [0-9]+\\.[0-9] Mpixel/s\n")))
         << run.err;
 }
 
@@ -272,12 +280,14 @@ TEST(FxhostApply, FailedOrCancelledRenderLeavesEveryFileAsItWas)
         const wchar_t* module;
         const wchar_t* params;
         DWORD exitCode;
-        const char* message;
+        std::string message;
     };
     const Failure failures[] = {
         {kFake, L"fail-begin", 1, "FXBeginEffect failed"},
         {kFake, L"fail-apply", 1, "the effect failed"},
         {kFake, L"cancel", 3, "cancelled"},
+        {kFake, L"crash", 1,
+         "crashed with exception 0xC0000005 in '" + Narrow(BuiltFile(kFake)) + "'"},
         {L"fake_effect_no_apply.dll", L"1", 2, "does not export FXApplyEffect"},
     };
     const std::string before = "an older file that must survive";
@@ -287,8 +297,8 @@ TEST(FxhostApply, FailedOrCancelledRenderLeavesEveryFileAsItWas)
         WritePicture(folder.Path(L"in.pam"), PatternPicture(kWidth, kHeight, 4));
         const std::string input = ReadBytes(folder.Path(L"in.pam"));
         WriteBytes(folder.Path(L"out.pam"), before);
-        const FxhostRun run = folder.Run(
-            {L"apply", L"--quiet", L"--module", BuiltFile(f.module), L"--params", f.params, L"in.pam", L"out.pam"});
+        const FxhostRun run = folder.Run({L"apply", L"--quiet", L"--module", BuiltFile(f.module),
+                                          L"--params", f.params, L"in.pam", L"out.pam"});
         EXPECT_EQ(f.exitCode, run.exitCode);
         EXPECT_NE(std::string::npos, run.err.find(f.message)) << run.err;
         EXPECT_EQ(before, ReadBytes(folder.Path(L"out.pam")));
@@ -297,4 +307,4 @@ TEST(FxhostApply, FailedOrCancelledRenderLeavesEveryFileAsItWas)
     }
 }
 
-}  // namespace
+} // namespace

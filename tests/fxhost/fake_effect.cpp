@@ -8,6 +8,7 @@
 //   "keep"               nothing is written: the output is the input
 //   "fail-begin"         FXBeginEffect fails
 //   "fail-apply"         the first row is written, then FXApplyEffect fails
+//   "crash"              FXApplyEffect writes through a null pointer
 //   "cancel"             Ctrl-C is raised at the first row; the effect waits
 //                        for the host's callback to ask it to stop
 // Built twice: FAKE_NO_APPLY leaves FXApplyEffect out.
@@ -21,9 +22,10 @@
 
 #define FAKE_EXPORT extern "C" __declspec(dllexport)
 
-namespace {
+namespace
+{
 
-enum Behaviour { kShift, kKeep, kFailBegin, kFailApply, kCancel };
+enum Behaviour { kShift, kKeep, kFailBegin, kFailApply, kCrash, kCancel };
 
 // The module's private block: the behaviour and offset of the phase.
 struct FakeParms {
@@ -45,6 +47,8 @@ Behaviour ReadBehaviour(const char* text, int* offset)
         return kFailBegin;
     if (strcmp(text, "fail-apply") == 0)
         return kFailApply;
+    if (strcmp(text, "crash") == 0)
+        return kCrash;
     if (strcmp(text, "cancel") == 0)
         return kCancel;
     *offset = atoi(text);
@@ -52,11 +56,16 @@ Behaviour ReadBehaviour(const char* text, int* offset)
 }
 
 #ifndef FAKE_NO_APPLY
-int PixelSize(int pixelType) { return pixelType == 0 ? 1 : pixelType; }
+int PixelSize(int pixelType)
+{
+    return pixelType == 0 ? 1 : pixelType;
+}
 
 const unsigned char* Background(const FXEffectContext* context, int size)
 {
-    const int offset = size == 1 ? kBackground1Offset : size == 3 ? kBackground3Offset : kBackground4Offset;
+    const int offset = size == 1   ? kBackground1Offset
+                       : size == 3 ? kBackground3Offset
+                                   : kBackground4Offset;
     return context->background + offset;
 }
 
@@ -101,7 +110,7 @@ int WaitForCancel(FXEffectContext* context, int total)
 }
 #endif
 
-}  // namespace
+} // namespace
 
 FAKE_EXPORT int __cdecl FXQuery(int code, int, int* answer)
 {
@@ -135,6 +144,10 @@ FAKE_EXPORT int __cdecl FXApplyEffect(FXEffectContext* context)
         return WaitForCancel(context, total);
     if (parms->behaviour == kKeep)
         return 1;
+    if (parms->behaviour == kCrash) {
+        volatile int* nowhere = nullptr;
+        *nowhere = 1;
+    }
     for (int y = context->top; y <= context->bottom; ++y) {
         if (context->progress(y - context->top, total, 1) != 0)
             return 0;

@@ -5,14 +5,15 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 const DWORD kRunTimeoutMs = 60000;
 const DWORD kTimedOut = 0xDEAD;
-// Captured output lives beside the test's files under these names; Files()
-// leaves them out.
-const wchar_t kOutName[] = L"~stdout";
-const wchar_t kErrName[] = L"~stderr";
+// Captured output lives beside the test's files under names that begin so,
+// one pair per run (a process fxhost leaves behind may keep its handles);
+// Files() leaves them out.
+const wchar_t kCapturePrefix[] = L"~";
 
 // One argument quoted the way the C runtime splits a command line.
 std::wstring Quote(const std::wstring& arg)
@@ -37,11 +38,12 @@ std::wstring Quote(const std::wstring& arg)
 HANDLE CreateInheritable(const std::wstring& path)
 {
     SECURITY_ATTRIBUTES inherit = {sizeof inherit, nullptr, TRUE};
-    return CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileW(path.c_str(), GENERIC_WRITE,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
+                       CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
-}  // namespace
+} // namespace
 
 std::wstring ProgramFolder()
 {
@@ -51,7 +53,10 @@ std::wstring ProgramFolder()
     return folder.substr(0, folder.find_last_of(L'\\') + 1);
 }
 
-std::wstring BuiltFile(const wchar_t* name) { return ProgramFolder() + name; }
+std::wstring BuiltFile(const wchar_t* name)
+{
+    return ProgramFolder() + name;
+}
 
 std::string Narrow(const std::wstring& text)
 {
@@ -103,10 +108,14 @@ ScratchFolder::ScratchFolder()
 
 ScratchFolder::~ScratchFolder()
 {
-    for (const std::wstring& name : Files())
-        DeleteFileW(Path(name).c_str());
-    DeleteFileW(Path(kOutName).c_str());
-    DeleteFileW(Path(kErrName).c_str());
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(Path(L"*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do
+            DeleteFileW(Path(found.cFileName).c_str());
+        while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
     RemoveDirectoryW(m_folder.c_str());
 }
 
@@ -119,8 +128,7 @@ std::vector<std::wstring> ScratchFolder::Files() const
         return names;
     do {
         const std::wstring name = found.cFileName;
-        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name != kOutName &&
-            name != kErrName)
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && name.find(kCapturePrefix) != 0)
             names.push_back(name);
     } while (FindNextFileW(search, &found));
     FindClose(search);
@@ -128,14 +136,16 @@ std::vector<std::wstring> ScratchFolder::Files() const
     return names;
 }
 
-FxhostRun ScratchFolder::Run(const std::vector<std::wstring>& args) const
+FxhostRun ScratchFolder::Run(const std::vector<std::wstring>& args)
 {
     std::wstring command = Quote(BuiltFile(L"fxhost.exe"));
     for (const std::wstring& arg : args)
         command += L" " + Quote(arg);
 
-    HANDLE out = CreateInheritable(Path(kOutName));
-    HANDLE err = CreateInheritable(Path(kErrName));
+    const std::wstring outName = kCapturePrefix + std::to_wstring(++m_runs) + L"-stdout";
+    const std::wstring errName = kCapturePrefix + std::to_wstring(m_runs) + L"-stderr";
+    HANDLE out = CreateInheritable(Path(outName));
+    HANDLE err = CreateInheritable(Path(errName));
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -145,8 +155,8 @@ FxhostRun ScratchFolder::Run(const std::vector<std::wstring>& args) const
     PROCESS_INFORMATION process = {};
     FxhostRun run;
     run.exitCode = kTimedOut;
-    if (CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr,
-                       m_folder.c_str(), &startup, &process)) {
+    if (CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, m_folder.c_str(),
+                       &startup, &process)) {
         if (WaitForSingleObject(process.hProcess, kRunTimeoutMs) == WAIT_OBJECT_0)
             GetExitCodeProcess(process.hProcess, &run.exitCode);
         else
@@ -156,7 +166,7 @@ FxhostRun ScratchFolder::Run(const std::vector<std::wstring>& args) const
     }
     CloseHandle(out);
     CloseHandle(err);
-    run.out = ReadBytes(Path(kOutName));
-    run.err = ReadBytes(Path(kErrName));
+    run.out = ReadBytes(Path(outName));
+    run.err = ReadBytes(Path(errName));
     return run;
 }

@@ -16,13 +16,14 @@ std::wstring BuiltFile(const wchar_t* name);
 // What one run of fxhost left behind.
 struct FxhostRun {
     DWORD exitCode = 0;
-    std::string out;  // everything written to stdout
-    std::string err;  // everything written to stderr
+    std::string out; // everything written to stdout
+    std::string err; // everything written to stderr
 };
 
-// An empty folder for one test, removed with everything in it afterwards.
-class ScratchFolder {
-public:
+// An empty folder for one test, removed with the files in it afterwards.
+class ScratchFolder
+{
+  public:
     ScratchFolder();
     ~ScratchFolder();
     ScratchFolder(const ScratchFolder&) = delete;
@@ -35,10 +36,11 @@ public:
     // Runs fxhost.exe with the arguments in this folder and waits for it
     // (at most a minute; a run that takes longer is ended and reported with
     // exit code 0xDEAD).
-    FxhostRun Run(const std::vector<std::wstring>& args) const;
+    FxhostRun Run(const std::vector<std::wstring>& args);
 
-private:
-    std::wstring m_folder;  // ends in '\'
+  private:
+    std::wstring m_folder; // ends in '\'
+    int m_runs = 0;
 };
 
 // The file's bytes; empty when it cannot be read.

@@ -8,16 +8,22 @@
 #include "host/host_records.h"
 #include "orbfrm/orbfrm40.h"
 
-namespace {
+namespace
+{
 
 typedef int(__cdecl* BeginFn)(FXEffectContext*, const char*);
 typedef int(__cdecl* EffectFn)(FXEffectContext*);
 
-int __cdecl GoOn(int, int, int) { return 0; }
+int __cdecl GoOn(int, int, int)
+{
+    return 0;
+}
 
 int BackgroundOffset(int pixelSize)
 {
-    return pixelSize == 1 ? kBackground1Offset : pixelSize == 3 ? kBackground3Offset : kBackground4Offset;
+    return pixelSize == 1   ? kBackground1Offset
+           : pixelSize == 3 ? kBackground3Offset
+                            : kBackground4Offset;
 }
 
 int RunPhase(HMODULE module, FXEffectContext* context, const char* text)
@@ -32,7 +38,7 @@ int RunPhase(HMODULE module, FXEffectContext* context, const char* text)
     return end(context) && applied;
 }
 
-}  // namespace
+} // namespace
 
 Picture ReferenceRun(const std::wstring& modulePath, const Picture& source,
                      const ReferenceSettings& settings)

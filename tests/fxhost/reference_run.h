@@ -11,10 +11,10 @@
 #include "test_images.h"
 
 struct ReferenceSettings {
-    const char* parameterText = nullptr;  // null: no text, the module's defaults
+    const char* parameterText = nullptr; // null: no text, the module's defaults
     int pixelType = 0;
-    int left = 0, top = 0, right = 0, bottom = 0;  // inclusive
-    std::vector<uint8_t> background;  // one byte per pixel byte; empty for zeros
+    int left = 0, top = 0, right = 0, bottom = 0; // inclusive
+    std::vector<uint8_t> background;              // one byte per pixel byte; empty for zeros
 };
 
 // The destination after the effect phase, starting from a copy of the

@@ -75,7 +75,7 @@ Picture ReadNetpbm(const std::wstring& path)
         picture.channels = magic == "P5" ? 1 : magic == "P6" ? 3 : 0;
         ok = picture.channels && (in >> picture.width >> picture.height >> maxval) && maxval == 255;
     }
-    in.get();  // the one white-space byte before the pixels
+    in.get(); // the one white-space byte before the pixels
     const size_t size = (size_t)picture.width * picture.height * picture.channels;
     const std::streamoff start = in.tellg();
     if (!ok || start < 0 || bytes.size() - (size_t)start != size)
@@ -101,11 +101,12 @@ Picture ReadPng(const std::wstring& path)
     Picture picture;
     const std::string bytes = ReadBytes(path);
     unsigned char* pixels =
-        stbi_load_from_memory((const unsigned char*)bytes.data(), (int)bytes.size(),
-                              &picture.width, &picture.height, &picture.channels, 0);
+        stbi_load_from_memory((const unsigned char*)bytes.data(), (int)bytes.size(), &picture.width,
+                              &picture.height, &picture.channels, 0);
     if (!pixels)
         return Picture();
-    picture.pixels.assign(pixels, pixels + (size_t)picture.width * picture.height * picture.channels);
+    picture.pixels.assign(pixels,
+                          pixels + (size_t)picture.width * picture.height * picture.channels);
     stbi_image_free(pixels);
     return picture;
 }
@@ -123,8 +124,8 @@ std::string FirstDifference(const Picture& expected, const Picture& actual)
         for (int x = 0; x < expected.width; ++x)
             for (int c = 0; c < expected.channels; ++c)
                 if (expected.At(x, y)[c] != actual.At(x, y)[c]) {
-                    snprintf(text, sizeof text, "pixel (%d, %d) byte %d: expected %d, got %d", x,
-                             y, c, expected.At(x, y)[c], actual.At(x, y)[c]);
+                    snprintf(text, sizeof text, "pixel (%d, %d) byte %d: expected %d, got %d", x, y,
+                             c, expected.At(x, y)[c], actual.At(x, y)[c]);
                     return text;
                 }
     return std::string();

@@ -10,8 +10,8 @@
 struct Picture {
     int width = 0;
     int height = 0;
-    int channels = 0;  // 1 grey, 3 RGB, 4 RGBA, bytes in that order
-    std::vector<uint8_t> pixels;  // packed rows
+    int channels = 0;            // 1 grey, 3 RGB, 4 RGBA, bytes in that order
+    std::vector<uint8_t> pixels; // packed rows
 
     uint8_t* At(int x, int y) { return pixels.data() + ((size_t)y * width + x) * channels; }
     const uint8_t* At(int x, int y) const

@@ -10,8 +10,9 @@
 namespace
 {
 
-class EditCommandTest : public testing::Test {
-protected:
+class EditCommandTest : public testing::Test
+{
+  protected:
     void SetUp() override
     {
         m_input = m_folder.Path(L"input.png");

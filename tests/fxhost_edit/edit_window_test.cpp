@@ -7,8 +7,8 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
-#include <set>
 #include <memory>
+#include <set>
 
 #include "edit_test_images.h"
 #include "edit_window.h"
@@ -36,8 +36,9 @@ void Drain()
     }
 }
 
-class EditWindowTest : public testing::Test {
-protected:
+class EditWindowTest : public testing::Test
+{
+  protected:
     static void SetUpTestSuite()
     {
         INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};
@@ -242,8 +243,8 @@ TEST_F(EditWindowTest, TheHostFreesEveryParameterText)
     GlobalMemoryWatch watch(module);
     HostFrees::s_freed.clear();
     HostFrees::s_frees = HostFrees::s_freesWhileLocked = 0;
-    HostFrees::s_real =
-        PatchImport(GetModuleHandleW(nullptr), "kernel32.dll", "GlobalFree", (void*)&HostFrees::Free);
+    HostFrees::s_real = PatchImport(GetModuleHandleW(nullptr), "kernel32.dll", "GlobalFree",
+                                    (void*)&HostFrees::Free);
     ASSERT_NE(HostFrees::s_real, nullptr);
     Open(60, 40);
     m_window->RefreshPreview(true);

@@ -30,12 +30,13 @@ TEST(ScaledToFit, EachPixelIsTheRoundedMeanOfTheBlockItCovers)
     const Image half = ScaledToFit(MakeImage(4, 2, 1, {10, 20, 30, 40, 50, 60, 70, 82}), 2, 1);
     EXPECT_EQ(half.width, 2);
     EXPECT_EQ(half.height, 1);
-    EXPECT_EQ(Bytes(half), (std::vector<uint8_t>{35, 56}));  // 140 / 4; 222 / 4 rounds up
+    EXPECT_EQ(Bytes(half), (std::vector<uint8_t>{35, 56})); // 140 / 4; 222 / 4 rounds up
     // Two thirds: blocks of one and of two columns, every source pixel in one block.
     const Image third = ScaledToFit(MakeImage(3, 1, 1, {10, 20, 31}), 2, 1);
     EXPECT_EQ(Bytes(third), (std::vector<uint8_t>{10, 26}));
     // Channels are averaged apart.
-    const Image rgb = ScaledToFit(MakeImage(2, 2, 3, {255, 0, 1, 255, 0, 1, 0, 100, 1, 0, 100, 2}), 1, 1);
+    const Image rgb =
+        ScaledToFit(MakeImage(2, 2, 3, {255, 0, 1, 255, 0, 1, 0, 100, 1, 0, 100, 2}), 1, 1);
     EXPECT_EQ(Bytes(rgb), (std::vector<uint8_t>{128, 50, 1}));
 }
 
@@ -61,11 +62,12 @@ TEST(ScaledToFit, TheShapeIsKept)
         {4000, 3000, 800, 800, 800, 600},
         {4000, 10, 800, 600, 800, 2},
         {10, 4000, 800, 600, 2, 600},
-        {5000, 1, 100, 100, 100, 1},  // never thinner than one pixel
+        {5000, 1, 100, 100, 100, 1}, // never thinner than one pixel
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
-        const Image scaled = ScaledToFit(AllocateImage(c.width, c.height, 1), c.boxWidth, c.boxHeight);
+        const Image scaled =
+            ScaledToFit(AllocateImage(c.width, c.height, 1), c.boxWidth, c.boxHeight);
         EXPECT_EQ(scaled.width, c.scaledWidth);
         EXPECT_EQ(scaled.height, c.scaledHeight);
     }
@@ -80,9 +82,9 @@ TEST(ScaledRect, CoversThePixelsThatShowTheRectangle)
     const Case cases[] = {
         {4000, 3000, 800, 600, {0, 0, 3999, 2999}, {0, 0, 799, 599}},
         {4000, 3000, 800, 600, {1000, 750, 2999, 2249}, {200, 150, 599, 449}},
-        {4000, 3000, 800, 600, {1, 1, 1, 1}, {0, 0, 0, 0}},        // one pixel stays one
-        {4000, 3000, 800, 600, {4, 4, 5, 5}, {0, 0, 1, 1}},        // straddles two blocks
-        {640, 480, 640, 480, {40, 30, 599, 449}, {40, 30, 599, 449}},  // unscaled: the same
+        {4000, 3000, 800, 600, {1, 1, 1, 1}, {0, 0, 0, 0}},           // one pixel stays one
+        {4000, 3000, 800, 600, {4, 4, 5, 5}, {0, 0, 1, 1}},           // straddles two blocks
+        {640, 480, 640, 480, {40, 30, 599, 449}, {40, 30, 599, 449}}, // unscaled: the same
         {5, 5, 2, 2, {4, 0, 4, 4}, {1, 0, 1, 1}},
     };
     for (const Case& c : cases) {

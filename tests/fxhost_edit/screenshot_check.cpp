@@ -21,12 +21,12 @@ struct Box {
     int left = 0, top = 0, width = 0, height = 0;
 };
 
-std::wstring g_files[4];  // input, expected, shot, layout
+std::wstring g_files[4]; // input, expected, shot, layout
 std::string g_parameters;
 
 struct Layout {
     Box dialog, preview;
-    int effect[4] = {0, 0, 0, 0};  // left, top, right, bottom in preview pixels
+    int effect[4] = {0, 0, 0, 0}; // left, top, right, bottom in preview pixels
     std::map<std::string, std::string> lines;
 };
 
@@ -65,8 +65,9 @@ std::string PixelText(const Picture& p, int x, int y)
     return text;
 }
 
-class ScreenshotTest : public testing::Test {
-protected:
+class ScreenshotTest : public testing::Test
+{
+  protected:
     static void SetUpTestSuite()
     {
         s_input = new Picture(ReadPng(g_files[0]));
@@ -129,8 +130,8 @@ TEST_F(ScreenshotTest, TheEffectRectangleHoldsTheApplyRender)
         for (int x = 0; x < s_input->width; ++x)
             if (InEffect(x, y) && !SamePixel(*s_shot, ShotX(x), ShotY(y), *s_expected, x, y)) {
                 if (!mismatches++)
-                    first = "at (" + std::to_string(x) + ", " + std::to_string(y) + "): " +
-                            PixelText(*s_shot, ShotX(x), ShotY(y)) + " instead of " +
+                    first = "at (" + std::to_string(x) + ", " + std::to_string(y) +
+                            "): " + PixelText(*s_shot, ShotX(x), ShotY(y)) + " instead of " +
                             PixelText(*s_expected, x, y);
             }
     EXPECT_EQ(mismatches, 0) << first;
@@ -174,8 +175,8 @@ TEST_F(ScreenshotTest, OutsideTheRectangleThePreviewIsTheInput)
     const int w = s_input->width, h = s_input->height;
     const int corners[4][2] = {{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}};
     for (const auto& corner : corners)
-        EXPECT_TRUE(SamePixel(*s_shot, ShotX(corner[0]), ShotY(corner[1]), *s_input, corner[0],
-                              corner[1]))
+        EXPECT_TRUE(
+            SamePixel(*s_shot, ShotX(corner[0]), ShotY(corner[1]), *s_input, corner[0], corner[1]))
             << "corner (" << corner[0] << ", " << corner[1] << ")";
 }
 

@@ -1,0 +1,151 @@
+// fxhost's command line, parsed in-process: what each accepted spelling
+// means, the parameter text the friendly options build, and the usage error
+// each refused one gives.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host_error.h"
+#include "options.h"
+
+namespace
+{
+
+std::vector<std::wstring> Args(std::initializer_list<const wchar_t*> args)
+{
+    return std::vector<std::wstring>(args.begin(), args.end());
+}
+
+std::string TextOf(const ApplyOptions& options)
+{
+    const std::optional<std::string> text = ParameterText(options);
+    return text ? "'" + *text + "'" : "none";
+}
+
+TEST(FxhostOptions, ParameterTextFromParamsOrFriendlyOptions)
+{
+    struct Case {
+        std::vector<std::wstring> args;
+        const char* text;
+    };
+    const Case cases[] = {
+        {Args({L"apply", L"a.png", L"b.png"}), "none"},
+        {Args({L"apply", L"--params", L"45 0 20 1", L"a.png", L"b.png"}), "'45 0 20 1'"},
+        {Args({L"apply", L"--params", L"", L"a.png", L"b.png"}), "''"},
+        {Args({L"apply", L"--degrees", L"45", L"a.png", L"b.png"}), "'45 1 100 0'"},
+        {Args({L"apply", L"--width", L"7", L"a.png", L"b.png"}), "'90 1 7 0'"},
+        {Args({L"apply", L"--counter-clockwise", L"a.png", L"b.png"}), "'90 0 100 0'"},
+        {Args({L"apply", L"--high-quality", L"a.png", L"b.png"}), "'90 1 100 1'"},
+        {Args({L"apply", L"--degrees", L"-2147483648", L"--width", L"2147483647",
+               L"--counter-clockwise", L"--high-quality", L"a.png", L"b.png"}),
+         "'-2147483648 0 2147483647 1'"},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = ParseCommandLine(c.args);
+        ASSERT_EQ(Command::Apply, line.command);
+        EXPECT_EQ(c.text, TextOf(line.apply)) << c.text;
+    }
+}
+
+TEST(FxhostOptions, ApplyOptionsAndFiles)
+{
+    const CommandLine line = ParseCommandLine(Args(
+        {L"apply", L"--rect", L"-1,2,30,-4", L"--background", L"0,128,255", L"--pixel-type", L"0",
+         L"--quiet", L"--time", L"--module", L"m.dll", L"--", L"-in.png", L"--out.png"}));
+    ASSERT_EQ(Command::Apply, line.command);
+    const ApplyOptions& o = line.apply;
+    ASSERT_TRUE(o.rect.has_value());
+    EXPECT_EQ(-1, o.rect->left);
+    EXPECT_EQ(2, o.rect->top);
+    EXPECT_EQ(30, o.rect->right);
+    EXPECT_EQ(-4, o.rect->bottom);
+    EXPECT_EQ(std::vector<uint8_t>({0, 128, 255}), o.background);
+    EXPECT_EQ(0, o.pixelType.value_or(-1));
+    EXPECT_TRUE(o.quiet);
+    EXPECT_TRUE(o.time);
+    EXPECT_EQ(L"m.dll", o.module);
+    EXPECT_EQ(L"-in.png", o.input);
+    EXPECT_EQ(L"--out.png", o.output);
+
+    const CommandLine plain = ParseCommandLine(Args({L"apply", L"in.png", L"out.png"}));
+    EXPECT_FALSE(plain.apply.rect.has_value());
+    EXPECT_TRUE(plain.apply.background.empty());
+    EXPECT_FALSE(plain.apply.pixelType.has_value());
+    EXPECT_FALSE(plain.apply.quiet || plain.apply.time);
+    EXPECT_TRUE(plain.apply.module.empty() && plain.apply.effect.empty());
+}
+
+TEST(FxhostOptions, CommandsHelpAndVersion)
+{
+    struct Case {
+        std::vector<std::wstring> args;
+        Command command;
+    };
+    const Case cases[] = {
+        {Args({L"--help"}), Command::Help},
+        {Args({L"help"}), Command::Help},
+        {Args({L"apply", L"--bogus", L"--help"}), Command::Help},
+        {Args({L"-h"}), Command::Help},
+        {Args({L"--version"}), Command::Version},
+        {Args({L"query"}), Command::Query},
+        {Args({L"list"}), Command::List},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ((int)c.command, (int)ParseCommandLine(c.args).command);
+    EXPECT_EQ(L"x.dll", ParseCommandLine(Args({L"query", L"--module", L"x.dll"})).query.module);
+    EXPECT_EQ(
+        L"Distortion>Circular Ripple",
+        ParseCommandLine(Args({L"apply", L"--effect", L"Distortion>Circular Ripple", L"a", L"b"}))
+            .apply.effect);
+}
+
+TEST(FxhostOptions, RefusedCommandLinesNameTheProblem)
+{
+    struct Case {
+        std::vector<std::wstring> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {Args({}), "no command"},
+        {Args({L"paint"}), "unknown command 'paint'"},
+        {Args({L"apply", L"a.png"}), "INPUT and an OUTPUT"},
+        {Args({L"apply", L"a.png", L"b.png", L"c.png"}), "INPUT and an OUTPUT"},
+        {Args({L"apply", L"--bogus", L"a.png", L"b.png"}), "unknown option '--bogus'"},
+        {Args({L"apply", L"a.png", L"b.png", L"--rect"}), "--rect needs a value"},
+        {Args({L"apply", L"--rect", L"1,2,3", L"a", L"b"}), "--rect takes four"},
+        {Args({L"apply", L"--rect", L"1,2,3,x", L"a", L"b"}), "--rect takes four"},
+        {Args({L"apply", L"--rect", L"1,2,3,4,5", L"a", L"b"}), "--rect takes four"},
+        {Args({L"apply", L"--rect", L"0,0,2147483648,1", L"a", L"b"}), "--rect takes four"},
+        {Args({L"apply", L"--background", L"256", L"a", L"b"}), "--background takes"},
+        {Args({L"apply", L"--background", L"-1", L"a", L"b"}), "--background takes"},
+        {Args({L"apply", L"--background", L"1,2,3,4,5", L"a", L"b"}), "--background takes"},
+        {Args({L"apply", L"--background", L"1,,3", L"a", L"b"}), "--background takes"},
+        {Args({L"apply", L"--pixel-type", L"2", L"a", L"b"}), "--pixel-type takes 0, 1, 3 or 4"},
+        {Args({L"apply", L"--pixel-type", L"three", L"a", L"b"}), "32-bit whole number"},
+        {Args({L"apply", L"--degrees", L"2147483648", L"a", L"b"}), "32-bit whole number"},
+        {Args({L"apply", L"--degrees", L"", L"a", L"b"}), "32-bit whole number"},
+        {Args({L"apply", L"--width", L"1.5", L"a", L"b"}), "32-bit whole number"},
+        {Args({L"apply", L"--params", L"1 2 3 4", L"--degrees", L"5", L"a", L"b"}),
+         "cannot be mixed"},
+        {Args({L"apply", L"--high-quality", L"--params", L"1 2 3 4", L"a", L"b"}),
+         "cannot be mixed"},
+        {Args({L"apply", L"--module", L"m.dll", L"--effect", L"A>B", L"a", L"b"}),
+         "cannot be used together"},
+        {Args({L"query", L"m.dll"}), "query takes no file"},
+        {Args({L"query", L"--quiet"}), "unknown option '--quiet'"},
+        {Args({L"list", L"extra"}), "list takes no arguments"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        try {
+            ParseCommandLine(c.args);
+            ADD_FAILURE() << "accepted";
+        } catch (const HostError& error) {
+            EXPECT_EQ(kExitUsage, error.ExitCode());
+            EXPECT_NE(std::string::npos, std::string(error.what()).find(c.message)) << error.what();
+        }
+    }
+}
+
+} // namespace
