@@ -38,7 +38,7 @@ TEST_F(EditCommandTest, RefusedCommandLinesSayWhyAndOpenNoWindow)
         {{L"edit", in, L"--params"}, "option --params needs a value"},
         {{L"edit", in, in}, "is the INPUT file"},
         {{L"edit", in, L"out.xyz"}, "cannot tell the output format"},
-        {{L"edit", L"--screenshot", L"shot.pgm", in}, "cannot hold a RGB image"},
+        {{L"edit", L"--screenshot", L"shot.pgm", in}, "cannot hold RGB pixels"},
         {{L"edit", L"--module", L"missing.dll", in}, "cannot load the module"},
         {{L"edit", L"--rect", L"0,0,60,39", in}, "is not a rectangle inside"},
         {{L"edit", L"missing.png"}, "missing.png"},
