@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "host_error.h"
+#include "preview_image.h"
 #include "text_util.h"
 #include "window_owner.h"
 
@@ -133,24 +134,22 @@ void EditWindow::SizeForPreview(SIZE maxPreview)
     if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0))
         work = RECT{0, 0, 1024, 768};
     const SIZE dialog = DialogSize();
-    const int edge = 2 * GetSystemMetrics(SM_CXEDGE) + 4;
+    const SIZE emptyPane = PreviewPane::WindowSizeFor(SIZE{0, 0});
     const int statusHeight = StatusHeight(m_font);
     const DWORD style = (DWORD)GetWindowLongW(m_window, GWL_STYLE);
     RECT frame = {0, 0, 0, 0};
     AdjustWindowRectEx(&frame, style, FALSE, 0);
-    const int chromeWidth = (frame.right - frame.left) + dialog.cx + 3 * kGap + edge;
-    const int chromeHeight = (frame.bottom - frame.top) + statusHeight + 3 * kGap + edge;
+    const int chromeWidth = (frame.right - frame.left) + dialog.cx + 3 * kGap + emptyPane.cx;
+    const int chromeHeight = (frame.bottom - frame.top) + statusHeight + 3 * kGap + emptyPane.cy;
     const int boxWidth =
         std::max(64L, std::min(maxPreview.cx, work.right - work.left - chromeWidth));
     const int boxHeight =
         std::max(64L, std::min(maxPreview.cy, work.bottom - work.top - chromeHeight));
-    const double scale = std::min(
-        1.0, std::min((double)boxWidth / m_image.width, (double)boxHeight / m_image.height));
-    const int previewWidth = std::max(1, (int)(m_image.width * scale + 0.5)) + edge;
-    const int previewHeight = std::max(1, (int)(m_image.height * scale + 0.5)) + edge;
+    const SIZE pane =
+        PreviewPane::WindowSizeFor(FittedSize(m_image.width, m_image.height, boxWidth, boxHeight));
     const int buttons = 3 * kButtonHeight + 3 * kButtonGap;
-    RECT client = {0, 0, dialog.cx + previewWidth + 3 * kGap,
-                   std::max<int>(dialog.cy + buttons, previewHeight) + statusHeight + 3 * kGap};
+    RECT client = {0, 0, dialog.cx + pane.cx + 3 * kGap,
+                   std::max<int>(dialog.cy + buttons, pane.cy) + statusHeight + 3 * kGap};
     AdjustWindowRectEx(&client, style, FALSE, 0);
     SetWindowPos(m_window, nullptr, work.left, work.top, client.right - client.left,
                  client.bottom - client.top, SWP_NOZORDER | SWP_NOACTIVATE);

@@ -6,10 +6,13 @@
 #include <cstring>
 #include <vector>
 
-double FitScale(int width, int height, int boxWidth, int boxHeight)
+SIZE FittedSize(int width, int height, int boxWidth, int boxHeight)
 {
-    const double scale = std::min((double)boxWidth / width, (double)boxHeight / height);
-    return std::min(1.0, std::max(scale, 0.0));
+    const double scale =
+        std::min(1.0, std::min((double)boxWidth / width, (double)boxHeight / height));
+    // Rounding keeps the size within the box: width * scale <= boxWidth.
+    return SIZE{std::max(1, std::min(width, (int)(width * scale + 0.5))),
+                std::max(1, std::min(height, (int)(height * scale + 0.5)))};
 }
 
 // The first source index that scaled index i covers, of n source pixels
@@ -32,11 +35,10 @@ static void SumRows(const Image& image, int first, int last, std::vector<uint32_
 
 Image ScaledToFit(const Image& image, int boxWidth, int boxHeight)
 {
-    const double scale = FitScale(image.width, image.height, boxWidth, boxHeight);
-    if (scale >= 1.0)
+    const SIZE size = FittedSize(image.width, image.height, boxWidth, boxHeight);
+    if (size.cx == image.width && size.cy == image.height)
         return CopyImage(image);
-    const int width = std::max(1, std::min(image.width, (int)(image.width * scale + 0.5)));
-    const int height = std::max(1, std::min(image.height, (int)(image.height * scale + 0.5)));
+    const int width = size.cx, height = size.cy;
     Image scaled = AllocateImage(width, height, image.channels);
     const int channels = image.channels;
     std::vector<uint32_t> sums(image.stride);

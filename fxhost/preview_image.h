@@ -2,12 +2,15 @@
 // the effect rectangle mapped onto that copy.
 #pragma once
 
+#include <windows.h>
+
 #include "image.h"
 #include "options.h"
 
-// The scale that fits a width x height image into the box, never above 1.
-double FitScale(int width, int height, int boxWidth, int boxHeight);
-// A copy of the image scaled by FitScale, each pixel the average of the
+// The size of a width x height picture scaled to fit the box: the shape
+// kept, never enlarged, at least one pixel each way.
+SIZE FittedSize(int width, int height, int boxWidth, int boxHeight);
+// A copy of the image at its FittedSize, each pixel the average of the
 // pixels it covers; an exact copy when the image fits the box.
 Image ScaledToFit(const Image& image, int boxWidth, int boxHeight);
 // The pixels of the scaled copy that show the full image's effect rectangle

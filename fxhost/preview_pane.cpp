@@ -68,6 +68,16 @@ HWND PreviewPane::Create(HWND parent, int id)
     return m_window;
 }
 
+static const DWORD kPaneStyle = WS_CHILD | WS_VISIBLE;
+static const DWORD kPaneExStyle = WS_EX_CLIENTEDGE;
+
+SIZE PreviewPane::WindowSizeFor(SIZE picture)
+{
+    RECT rect = {0, 0, picture.cx + 2 * kMargin, picture.cy + 2 * kMargin};
+    AdjustWindowRectEx(&rect, kPaneStyle, FALSE, kPaneExStyle);
+    return SIZE{rect.right - rect.left, rect.bottom - rect.top};
+}
+
 RECT PreviewPane::ImageRect() const
 {
     RECT client = {0, 0, 0, 0};

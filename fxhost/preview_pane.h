@@ -21,6 +21,8 @@ class PreviewPane
     PreviewPane(const PreviewPane&) = delete;
     PreviewPane& operator=(const PreviewPane&) = delete;
 
+    // The size of a pane window that shows a picture of the given size whole.
+    static SIZE WindowSizeFor(SIZE picture);
     // Creates the pane's window as a child of parent.
     HWND Create(HWND parent, int id);
     HWND Window() const { return m_window; }
