@@ -23,8 +23,11 @@ CFrameWindow::~CFrameWindow()
 
 void CFrameWindow::Release()
 {
-    free(m_heap);
-    m_heap = nullptr;
+    // Most windows never touch the heap; free is not even called for them.
+    if (m_heap) {
+        free(m_heap);
+        m_heap = nullptr;
+    }
     m_origin = m_inline;
 }
 
@@ -53,36 +56,46 @@ static void CopyRect(const CFrame* frame, const tagRECT* rect, int width, int he
     }
 }
 
-int CFrameWindow::Create(CFrame* frame, const tagRECT* rect, bool, bool, OFF_FRAME_MODE, bool,
-                         int, bool, bool, CSnapshot_object*)
+// A window that is not already the frame's own memory: copied into the
+// inline buffer or, when larger, into heap memory.
+int CFrameWindow::CreateCopy(CFrame* frame, const tagRECT* rect)
 {
-    Release();
     const long long width = (long long)rect->right - rect->left + 1;
     const long long height = (long long)rect->bottom - rect->top + 1;
     const int k = frame->m_pixelSize;
     m_width = m_height = 0;
-    m_pixelSize = k;
     if (width <= 0 || height <= 0)
         return 0;
-
-    const bool inside = rect->left >= 0 && rect->top >= 0 && rect->right < frame->m_width &&
-                        rect->bottom < frame->m_height;
-    if (inside && frame->m_pixelStep == k) {
-        // Packed already: the window is the frame's own memory.
-        m_origin = frame->m_pixels + (ptrdiff_t)rect->top * frame->m_rowStride +
-                   (ptrdiff_t)rect->left * k;
-        m_rowBytes = frame->m_rowStride;
-    } else {
-        const long long bytes = width * height * k;
-        if (bytes > (long long)sizeof m_inline) {
-            if (bytes > 0x40000000LL || !(m_heap = (unsigned char*)malloc((size_t)bytes)))
-                return 0;
-            m_origin = m_heap;
-        }
-        CopyRect(frame, rect, (int)width, (int)height, m_origin);
-        m_rowBytes = (int)width * k;
+    const long long bytes = width * height * k;
+    if (bytes > (long long)sizeof m_inline) {
+        if (bytes > 0x40000000LL || !(m_heap = (unsigned char*)malloc((size_t)bytes)))
+            return 0;
+        m_origin = m_heap;
     }
+    CopyRect(frame, rect, (int)width, (int)height, m_origin);
+    m_rowBytes = (int)width * k;
     m_width = (int)width;
     m_height = (int)height;
     return 1;
+}
+
+int CFrameWindow::Create(CFrame* frame, const tagRECT* rect, bool, bool, OFF_FRAME_MODE, bool,
+                         int, bool, bool, CSnapshot_object*)
+{
+    if (m_heap)
+        Release();
+    m_origin = m_inline;
+    const int k = frame->m_pixelSize;
+    m_pixelSize = k;
+    const int left = rect->left, top = rect->top, right = rect->right, bottom = rect->bottom;
+    if (left >= 0 && top >= 0 && left <= right && top <= bottom && right < frame->m_width &&
+        bottom < frame->m_height && frame->m_pixelStep == k) {
+        // Inside a packed frame: the window is the frame's own memory.
+        m_origin = frame->m_pixels + (ptrdiff_t)top * frame->m_rowStride + (ptrdiff_t)left * k;
+        m_rowBytes = frame->m_rowStride;
+        m_width = right - left + 1;
+        m_height = bottom - top + 1;
+        return 1;
+    }
+    return CreateCopy(frame, rect);
 }

@@ -80,5 +80,6 @@ public:
 
 private:
     int Locate(unsigned char** out, int column, int row);
+    int CreateCopy(CFrame* frame, const tagRECT* rect);
     void Release();
 };
