@@ -15,6 +15,7 @@
 #include "fxhost_run.h"
 #include "iat_patch.h"
 #include "image_io.h"
+#include "preview_image.h"
 #include "wic_io.h"
 
 namespace
@@ -164,6 +165,34 @@ TEST_F(EditWindowTest, WaitingInputCancelsTheRender)
     Drain();
     EXPECT_TRUE(m_window->RefreshPreview(true));
     EXPECT_NE(m_window->StatusText().find(L"\"90 1 40 0\""), std::wstring::npos);
+}
+
+// A smaller window gets a smaller scaled copy, rendered again, whose
+// effect rectangle still covers the whole copy.
+TEST_F(EditWindowTest, ThePreviewFitsTheWindowAfterAResize)
+{
+    Open(400, 300);
+    ASSERT_TRUE(m_window->RefreshPreview(true));
+    ASSERT_EQ(m_window->Preview().Scaled().width, 400);
+    RECT window;
+    GetWindowRect(m_window->Window(), &window);
+    SetWindowPos(m_window->Window(), nullptr, 0, 0, window.right - window.left - 200,
+                 window.bottom - window.top, SWP_NOMOVE | SWP_NOZORDER);
+    ASSERT_TRUE(m_window->RefreshPreview(true));
+    const Image& scaled = m_window->Preview().Scaled();
+    RECT pane;
+    GetClientRect(m_window->Preview().Window(), &pane);
+    EXPECT_LT(scaled.width, 400);
+    EXPECT_LE(scaled.width, pane.right);
+    EXPECT_LE(scaled.height, pane.bottom);
+    EXPECT_NEAR((double)scaled.width / scaled.height, 400.0 / 300.0, 0.02);
+    const EffectRect rect = m_window->Preview().ScaledEffectRect();
+    EXPECT_EQ(rect.right, scaled.width - 1);
+    EXPECT_EQ(rect.bottom, scaled.height - 1);
+    EXPECT_NE(ImageDifference(ScaledToFit(m_image, scaled.width, scaled.height),
+                              m_window->Preview().Shown()),
+              "")
+        << "the smaller copy was not rendered";
 }
 
 TEST_F(EditWindowTest, BeforeAfterShowsTheOriginalAndTheEffectInTurn)
