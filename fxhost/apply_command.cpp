@@ -14,7 +14,7 @@
 #include "text_util.h"
 #include "wic_io.h"
 
-static std::wstring ChooseModule(const ApplyOptions& options)
+std::wstring ChooseModule(const ApplyOptions& options)
 {
     if (!options.module.empty())
         return options.module;
@@ -49,7 +49,7 @@ static EffectRect ChooseRect(const ApplyOptions& options, const Image& image)
     return r;
 }
 
-static EffectSettings ChooseSettings(const ApplyOptions& options, const Image& image)
+EffectSettings ChooseSettings(const ApplyOptions& options, const Image& image)
 {
     EffectSettings settings;
     settings.parameterText = ParameterText(options);

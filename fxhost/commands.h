@@ -1,6 +1,8 @@
 // fxhost's commands; each returns the exit code or throws a HostError.
 #pragma once
 
+#include "effect_run.h"
+#include "image.h"
 #include "options.h"
 
 // Renders the input through the module's effect phase into the output.
@@ -9,3 +11,10 @@ int RunApply(const ApplyOptions& options);
 int RunQuery(const QueryOptions& options);
 // Prints the registered effects.
 int RunList();
+// Shows the module's dialog beside a live preview (edit_command.cpp).
+int RunEdit(const EditOptions& options);
+
+// The module and the render settings for an image that apply's options
+// choose; edit shares them.
+std::wstring ChooseModule(const ApplyOptions& options);
+EffectSettings ChooseSettings(const ApplyOptions& options, const Image& image);

@@ -37,7 +37,7 @@ static void FillContext(FXEffectContext& context, CFrame* source, CFrame* destin
                         const EffectSettings& settings)
 {
     memset(&context, 0, sizeof context);
-    context.progress = &ProgressBar::Callback;
+    context.progress = settings.progress ? settings.progress : &ProgressBar::Callback;
     context.progressSpan = nullptr;
     PlaceBackground(context, PixelSizeOf(settings.pixelType), settings.background);
     context.source = source;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "effect_module.h"
+#include "host/host_records.h"
 #include "image.h"
 #include "options.h"
 
@@ -18,6 +19,7 @@ struct EffectSettings {
     EffectRect rect = {0, 0, 0, 0};
     std::vector<uint8_t> background; // one byte per pixel byte, or empty for zeros
     bool showProgress = true;
+    FXProgressCallback progress = nullptr; // the module's callback; null: the console bar
 };
 
 enum class EffectResult { Done, BeginFailed, ApplyFailed, Cancelled };

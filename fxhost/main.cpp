@@ -55,6 +55,8 @@ static int Run(const std::vector<std::wstring>& args)
         return RunQuery(line.query);
     case Command::List:
         return RunList();
+    case Command::Edit:
+        return RunEdit(line.edit);
     }
     return kExitUsage;
 }

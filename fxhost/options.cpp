@@ -14,6 +14,8 @@ static const char kHelpText[] =
     "Usage: fxhost apply [options] INPUT OUTPUT\n"
     "       fxhost query [--module PATH]\n"
     "       fxhost list\n"
+    "       fxhost edit [--module PATH] [--params \"D C W Q\"] [--rect L,T,R,B]\n"
+    "                   [--screenshot FILE.png] INPUT [OUTPUT]\n"
     "       fxhost --help | --version\n"
     "\n"
     "Plays the image editor's part for an effect module: loads the module, builds\n"
@@ -23,6 +25,8 @@ static const char kHelpText[] =
     "  apply   render the effect from INPUT into OUTPUT\n"
     "  query   show which exports the module has and its FXQuery answers\n"
     "  list    show the effects that modules registered (DllRegisterServer)\n"
+    "  edit    open the module's dialog beside a live preview of INPUT; Apply\n"
+    "          renders the whole image into OUTPUT (or asks for a file name)\n"
     "\n"
     "Options of apply and query:\n"
     "  --module PATH        the effect module (default: CircularRipple.dll beside\n"
@@ -88,7 +92,7 @@ static int32_t IntValue(const std::wstring& option, const std::wstring& text)
     return value;
 }
 
-static EffectRect RectValue(const std::wstring& text)
+EffectRect RectValue(const std::wstring& text)
 {
     const std::vector<std::wstring> pieces = SplitCommas(text);
     int32_t v[4];
@@ -230,6 +234,9 @@ CommandLine ParseCommandLine(const std::vector<std::wstring>& args)
         line.command = Command::List;
         if (args.size() > 1)
             FailInput("list takes no arguments");
+    } else if (name == L"edit") {
+        line.command = Command::Edit;
+        line.edit = ParseEditOptions(std::vector<std::wstring>(args.begin() + 1, args.end()));
     } else if (name == L"help") {
         line.command = Command::Help;
     } else {

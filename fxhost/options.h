@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-enum class Command { Help, Version, Apply, Query, List };
+enum class Command { Help, Version, Apply, Query, List, Edit };
 
 struct EffectRect {
     int32_t left, top, right, bottom; // inclusive
@@ -33,15 +33,28 @@ struct QueryOptions {
     std::wstring module; // empty: the default module
 };
 
+// edit shares apply's --module, --params, --rect, INPUT and OUTPUT (which
+// may be empty: Apply then asks for a file name).
+struct EditOptions {
+    ApplyOptions apply;
+    std::wstring screenshot; // --screenshot FILE.png; empty: interactive
+};
+
 struct CommandLine {
     Command command = Command::Help;
     ApplyOptions apply;
     QueryOptions query;
+    EditOptions edit;
 };
 
 // Parses the arguments after the program name; throws a usage HostError
 // naming the first problem.
 CommandLine ParseCommandLine(const std::vector<std::wstring>& args);
+// The options of edit, from the arguments after the command's name
+// (edit_options.cpp); throws a usage HostError.
+EditOptions ParseEditOptions(const std::vector<std::wstring>& args);
+// "L,T,R,B" as an effect rectangle; throws a usage HostError.
+EffectRect RectValue(const std::wstring& text);
 // The parameter text the options ask for: --params as given, or the text
 // built from --degrees, --width, --counter-clockwise and --high-quality with
 // the module's defaults for the missing ones; none when no option asks.

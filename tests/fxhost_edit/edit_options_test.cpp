@@ -1,0 +1,79 @@
+// fxhost edit's command line and the checks made before any window opens,
+// run as separate fxhost processes; and one screenshot in the test prefix.
+#include <gtest/gtest.h>
+
+#include "edit_test_images.h"
+#include "fxhost_run.h"
+#include "image_io.h"
+#include "wic_io.h"
+
+namespace
+{
+
+class EditCommandTest : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        m_input = m_folder.Path(L"input.png");
+        WriteImage(m_input, PatternImage(60, 40));
+    }
+    ComSession m_com;
+    ScratchFolder m_folder;
+    std::wstring m_input;
+};
+
+TEST_F(EditCommandTest, RefusedCommandLinesSayWhyAndOpenNoWindow)
+{
+    struct Case {
+        std::vector<std::wstring> args;
+        const char* message;
+    };
+    const std::wstring in = L"input.png";
+    const Case cases[] = {
+        {{L"edit"}, "edit needs an INPUT file"},
+        {{L"edit", in, L"a.png", L"b.png"}, "at most one OUTPUT"},
+        {{L"edit", L"--rect", L"1,2", in}, "--rect takes four whole numbers"},
+        {{L"edit", L"--bogus", in}, "unknown option '--bogus' of edit"},
+        {{L"edit", in, L"--params"}, "option --params needs a value"},
+        {{L"edit", in, in}, "is the INPUT file"},
+        {{L"edit", in, L"out.xyz"}, "cannot tell the output format"},
+        {{L"edit", L"--screenshot", L"shot.pgm", in}, "cannot hold RGB pixels"},
+        {{L"edit", L"--module", L"missing.dll", in}, "cannot load the module"},
+        {{L"edit", L"--rect", L"0,0,60,39", in}, "is not a rectangle inside"},
+        {{L"edit", L"missing.png"}, "missing.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        const FxhostRun run = m_folder.Run(c.args);
+        EXPECT_EQ(run.exitCode, 2u);
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(m_folder.Files(), std::vector<std::wstring>{L"input.png"});
+}
+
+TEST_F(EditCommandTest, TheHelpNamesEdit)
+{
+    const FxhostRun run = m_folder.Run({L"--help"});
+    EXPECT_NE(run.out.find("fxhost edit [--module PATH]"), std::string::npos) << run.out;
+}
+
+// Under the null driver the picture's pixels are not the point; the run
+// opens the dialog, renders once, writes the picture and reports its layout.
+TEST_F(EditCommandTest, AScreenshotRunRendersOnceAndExits)
+{
+    const FxhostRun run = m_folder.Run(
+        {L"edit", L"--params", L"30 1 20 0", L"--screenshot", L"shot.png", L"input.png"});
+    ASSERT_EQ(run.exitCode, 0u) << run.err;
+    const Image shot = ReadImage(m_folder.Path(L"shot.png"));
+    EXPECT_GT(shot.width, 60);
+    EXPECT_NE(run.out.find("picture " + std::to_string(shot.width) + " " +
+                           std::to_string(shot.height) + "\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_NE(run.out.find("scale 60 40 of 60 40\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("parameters 30 1 20 0\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("render_ms "), std::string::npos) << run.out;
+}
+
+} // namespace
