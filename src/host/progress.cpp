@@ -9,7 +9,8 @@ int ReportProgress(FXEffectContext* context, int done, int total, int flag)
 
     // start + ((end - start) * done) / total in wrapping 32-bit arithmetic:
     // the difference and the product wrap (computed unsigned), the quotient
-    // truncates toward zero. INT_MIN / -1 would trap, and wraps to INT_MIN.
+    // truncates toward zero. INT_MIN / -1 would trap, and wraps to INT_MIN;
+    // a total of 0 would trap too, and reports the span's start.
     const int32_t diff = (int32_t)((uint32_t)span->end - (uint32_t)span->start);
     const int32_t product = (int32_t)((uint32_t)diff * (uint32_t)done);
     int32_t quotient;
