@@ -17,8 +17,9 @@ const int kFaceUnits = 32;
 const DWORD kHeaderSize = 18;
 const DWORD kItemCountOffset = 8;
 const WORD kOrdinalMark = 0xFFFF;
-// Styles every finished template gets: WS_SYSMENU | DS_CONTEXTHELP | DS_SETFONT.
-const DWORD kFinishedStyle = 0x00082040;
+// Styles every finished template gets; DS_SETFONT goes only with a font
+// entry, which SetTemplateFont sets with the entry it writes.
+const DWORD kFinishedStyle = WS_SYSMENU | DS_CONTEXTHELP;
 // The code-page-932 form of the double-byte face used on double-byte systems.
 const char kDoubleByteFace[] = "\x82\x6C\x82\x72\x20\x83\x53\x83\x56\x83\x62\x83\x4E";
 const WORD kDoubleBytePointSize = 9;
@@ -107,14 +108,25 @@ void SetTemplateFont(void* dialogTemplate, DWORD size, const char* face, WORD po
     BYTE* base = (BYTE*)dialogTemplate;
     const DWORD style = ReadStyle(base);
     const bool hadFont = (style & DS_SETFONT) != 0;
-    WriteStyle(base, style | DS_SETFONT);
+    const bool hasItems = ReadWord(base + kItemCountOffset) != 0;
 
     const DWORD fontOffset = FontEntryOffset(base);
     const DWORD oldLength = hadFont ? SkipString(base, fontOffset + 2) - fontOffset : 0;
     const DWORD newLength = 2 + 2 * (DWORD)units;
     const DWORD oldItems = AlignUp4(fontOffset + oldLength);
     const DWORD newItems = AlignUp4(fontOffset + newLength);
-    if (newLength != oldLength && ReadWord(base + kItemCountOffset) != 0)
+    const bool moveItems = newLength != oldLength && hasItems;
+    if (moveItems && oldItems > size)
+        return; // the items the count promises are not in the copy
+    // The moved items end after the new entry. An entry that would push them
+    // or itself past the spare bytes (a long face in a template without an
+    // entry of its own) is not written: the template stays as it is.
+    const DWORD end = moveItems ? newItems + (size - oldItems) : fontOffset + newLength;
+    if (end > size + kSpareBytes)
+        return;
+
+    WriteStyle(base, style | DS_SETFONT);
+    if (moveItems)
         memmove(base + newItems, base + oldItems, size - oldItems);
     memcpy(base + fontOffset, &pointSize, sizeof pointSize);
     memcpy(base + fontOffset + 2, wideFace, 2 * (DWORD)units);

@@ -111,6 +111,42 @@ TEST(LoadDialogTemplate, WritesAShortHostFaceAndMovesTheItemsBack)
     GlobalFree(handle);
 }
 
+// A template without a font entry of its own (the test program's resource
+// 901, no menu, class or title) comes out with DS_SETFONT only when it got an
+// entry; WS_SYSMENU and DS_CONTEXTHELP are added either way.
+TEST(LoadDialogTemplate, SetsDsSetFontOnlyWithTheFontEntryItWrote)
+{
+    ASSERT_EQ(GetSystemMetrics(SM_DBCSENABLED), 0);
+    const std::vector<BYTE> resource = DialogResourceBytes(901);
+    ASSERT_FALSE(resource.empty());
+    const DWORD size = (DWORD)resource.size();
+    DWORD style;
+    memcpy(&style, resource.data(), sizeof style);
+    ASSERT_EQ(style & DS_SETFONT, 0u);
+    const struct {
+        const char* face;
+        bool written;
+    } cases[] = {
+        {"Arial", true},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcde", false},  // the items would not fit
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdef", false}, // too long for the buffer
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.face);
+        HGLOBAL handle = LoadDialogTemplate(901, c.face, 10);
+        ASSERT_NE(handle, nullptr);
+        const BYTE* finished = (const BYTE*)GlobalLock(handle);
+        const ParsedTemplate t = ParseDialogTemplate(finished, size + kSpareBytes);
+        ASSERT_TRUE(t.ok) << t.error;
+        EXPECT_EQ(t.style, style | WS_SYSMENU | DS_CONTEXTHELP | (c.written ? DS_SETFONT : 0));
+        EXPECT_EQ(t.face, c.written ? L"Arial" : L"");
+        ExpectItemsMoved(resource, finished, size + kSpareBytes,
+                         c.written ? AlignUp4(kFontEntryOffset + 14) : kFontEntryOffset);
+        GlobalUnlock(handle);
+        GlobalFree(handle);
+    }
+}
+
 TEST(LoadDialogTemplate, MissingResourceGivesNull)
 {
     EXPECT_EQ(LoadDialogTemplate(4321, "Arial", 10), nullptr);
@@ -166,31 +202,59 @@ TEST(SetTemplateFont, AFaceTooLongForTheBufferKeepsTheTemplatesOwnEntry)
     }
 }
 
-// A template without a font entry of its own gets one: DS_SETFONT is set and
-// the items move from right after the title to the boundary after the entry.
-TEST(SetTemplateFont, AddsAFontEntryToATemplateWithoutOne)
+// Template 101 without its font entry: the items follow the empty title,
+// which ends on a 4-byte boundary.
+static std::vector<BYTE> FontlessTemplate()
 {
     const std::vector<BYTE> resource = DialogResourceBytes(101);
     const ParsedTemplate original = ParseDialogTemplate(resource.data(), (DWORD)resource.size());
-    ASSERT_TRUE(original.ok) << original.error;
-    // Template 101 without its font entry: the items follow the empty title,
-    // which ends on a 4-byte boundary.
-    ASSERT_EQ(kFontEntryOffset % 4, 0u);
+    if (!original.ok || kFontEntryOffset % 4 != 0)
+        return {};
     std::vector<BYTE> fontless = resource;
     fontless.erase(fontless.begin() + kFontEntryOffset,
                    fontless.begin() + original.items[0].offset);
     const DWORD style = kTemplateStyle & ~DS_SETFONT;
     memcpy(fontless.data(), &style, sizeof style);
-    const DWORD size = (DWORD)fontless.size();
+    return fontless;
+}
 
-    GuardedBuffer copy(size + kSpareBytes);
-    memcpy(copy.data(), fontless.data(), size);
-    SetTemplateFont(copy.data(), size, "Arial", 10);
-    const ParsedTemplate t = ParseDialogTemplate(copy.data(), size + kSpareBytes);
-    ASSERT_TRUE(t.ok) << t.error;
-    ExpectHeaderKept(t, kTemplateStyle);
-    EXPECT_EQ(t.pointSize, 10);
-    EXPECT_EQ(t.face, L"Arial");
-    EXPECT_EQ(t.fontLength, 14u);
-    ExpectItemsMoved(fontless, copy.data(), size + kSpareBytes, AlignUp4(kFontEntryOffset + 14));
+// A template without a font entry of its own gets one (DS_SETFONT set, the
+// items moved from right after the title to the boundary after the entry)
+// when the items still end within the copy's spare bytes; otherwise it is
+// left as it is, with nothing written past the copy.
+TEST(SetTemplateFont, AddsAFontEntryToATemplateWithoutOneWhenTheItemsFit)
+{
+    const std::vector<BYTE> fontless = FontlessTemplate();
+    ASSERT_FALSE(fontless.empty());
+    const DWORD size = (DWORD)fontless.size();
+    const struct {
+        const char* face;
+        bool written;
+    } cases[] = {
+        {"Arial", true},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcd", true},    // 30: the items move by all 64 spare bytes
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcde", false},  // 31: they would need 68
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdef", false}, // 32: too long for the buffer
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.face);
+        GuardedBuffer copy(size + kSpareBytes);
+        memcpy(copy.data(), fontless.data(), size);
+        SetTemplateFont(copy.data(), size, c.face, 10);
+        const ParsedTemplate t = ParseDialogTemplate(copy.data(), size + kSpareBytes);
+        ASSERT_TRUE(t.ok) << t.error;
+        if (!c.written) {
+            EXPECT_EQ(memcmp(copy.data(), fontless.data(), size), 0);
+            for (DWORD i = size; i < size + kSpareBytes; ++i)
+                ASSERT_EQ(copy.data()[i], 0) << "spare byte " << i - size;
+            continue;
+        }
+        const DWORD length = 2 + 2 * ((DWORD)strlen(c.face) + 1);
+        ExpectHeaderKept(t, kTemplateStyle);
+        EXPECT_EQ(t.pointSize, 10);
+        EXPECT_EQ(t.face, std::wstring(c.face, c.face + strlen(c.face)));
+        EXPECT_EQ(t.fontLength, length);
+        ExpectItemsMoved(fontless, copy.data(), size + kSpareBytes,
+                         AlignUp4(kFontEntryOffset + length));
+    }
 }

@@ -258,10 +258,13 @@ TEST_F(ParmsPhase, APhaseGivesBackEveryBlockItTakes)
     }
 }
 
-// "fxdialog" exists from load; the first phase's end removes it.
+// "fxdialog" exists from load; an FXEndParms before any phase leaves it,
+// the first phase's end removes it.
 TEST_F(ParmsPhase, TheFirstPhaseEndRemovesTheDialogClass)
 {
     EXPECT_TRUE(DialogClassRegistered());
+    EXPECT_EQ(end(&a), 1);
+    EXPECT_TRUE(DialogClassRegistered()) << "no phase has been set up yet";
     ASSERT_EQ(begin(&a, nullptr), 1);
     EXPECT_TRUE(DialogClassRegistered());
     end(&a);
