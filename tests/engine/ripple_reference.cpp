@@ -104,27 +104,71 @@ void Bilinear(int k, TestFrame* source, const Rect& r, const uint8_t* background
 
 } // namespace
 
+void MakeReferenceGeometry(int twist, int ringWidth, int left, int top, int right, int bottom,
+                           ReferenceGeometry* g)
+{
+    g->left = left, g->top = top, g->right = right, g->bottom = bottom;
+    g->ringWidth = ringWidth;
+    const int w = right - left + 1;
+    const int h = bottom - top + 1;
+    g->cx = left + w / 2;
+    g->cy = top + h / 2;
+    double longSide;
+    if (w < h) {
+        g->xMul = h, g->xDiv = w, g->yMul = 1, g->yDiv = 1, longSide = h;
+    } else {
+        g->xMul = 1, g->xDiv = 1, g->yMul = w, g->yDiv = h, longSide = w;
+    }
+    g->R = longSide * 0.5;
+    g->R2 = g->R * g->R;
+    ReferenceTwistTable(twist, ringWidth, g->R, g->ts, g->tc);
+}
+
+void ReferenceSourcePosition(const ReferenceGeometry& g, int x, int y, double* sxOut, double* syOut)
+{
+    const double dy = (y - g.cy) * g.yMul / g.yDiv;
+    const double dy2 = dy * dy;
+    const double dx = (x - g.cx) * g.xMul / g.xDiv;
+    const double d2 = dx * dx + dy2;
+    double sx, sy;
+    if (g.ringWidth != 0 && d2 <= g.R2) {
+        const double f = std::sqrt(d2) * 719 / g.R;
+        const int j = (int)f;
+        double sn, cs;
+        if (j < 719) {
+            const double gj = f - j;
+            const double u = 1 - gj;
+            sn = g.ts[j] * u + g.ts[j + 1] * gj;
+            cs = g.tc[j] * u + g.tc[j + 1] * gj;
+        } else {
+            sn = g.ts[719];
+            cs = g.tc[719];
+        }
+        const double X = (cs * dx + sn * dy) * 0.001;
+        const double Y = (cs * dy) * 0.001 - (sn * dx) * 0.001;
+        sx = X * g.xDiv / g.xMul + g.cx;
+        sy = Y * g.yDiv / g.yMul + g.cy;
+    } else {
+        sx = x;
+        sy = y;
+    }
+    if (sy < g.top)
+        sy = g.top;
+    else if (sy > g.bottom)
+        sy = g.bottom;
+    *sxOut = sx;
+    *syOut = sy;
+}
+
 void ReferenceRipple(const ReferenceParms& parms, int pixelType, int left, int top, int right,
                      int bottom, const uint8_t* background, TestFrame* source,
                      TestFrame* destination, long long lastRow)
 {
     long long signedTwist = parms.clockwise ? (long long)parms.degrees : -(long long)parms.degrees;
     const int twist = (int)(signedTwist % 360);
-    const double ringWidth = parms.width;
+    ReferenceGeometry geometry;
+    MakeReferenceGeometry(twist, parms.width, left, top, right, bottom, &geometry);
     const int w = right - left + 1;
-    const int h = bottom - top + 1;
-    const double cx = left + w / 2;
-    const double cy = top + h / 2;
-    double xMul, xDiv, yMul, yDiv, longSide;
-    if (w < h) {
-        xMul = h, xDiv = w, yMul = 1, yDiv = 1, longSide = h;
-    } else {
-        xMul = 1, xDiv = 1, yMul = w, yDiv = h, longSide = w;
-    }
-    const double R = longSide * 0.5;
-    const double R2 = R * R;
-    double ts[720], tc[720];
-    ReferenceTwistTable(twist, ringWidth, R, ts, tc);
 
     int k, advance;
     switch (pixelType) {
@@ -147,37 +191,9 @@ void ReferenceRipple(const ReferenceParms& parms, int pixelType, int left, int t
         if (!p)
             continue;
         const int count = w < destination->width - left ? w : destination->width - left;
-        const double dy = (y - cy) * yMul / yDiv;
-        const double dy2 = dy * dy;
         for (int x = left; x < left + count; ++x, p += advance) {
-            const double dx = (x - cx) * xMul / xDiv;
-            const double d2 = dx * dx + dy2;
             double sx, sy;
-            if (parms.width != 0 && d2 <= R2) {
-                const double f = std::sqrt(d2) * 719 / R;
-                const int j = (int)f;
-                double sn, cs;
-                if (j < 719) {
-                    const double g = f - j;
-                    const double u = 1 - g;
-                    sn = ts[j] * u + ts[j + 1] * g;
-                    cs = tc[j] * u + tc[j + 1] * g;
-                } else {
-                    sn = ts[719];
-                    cs = tc[719];
-                }
-                const double X = (cs * dx + sn * dy) * 0.001;
-                const double Y = (cs * dy) * 0.001 - (sn * dx) * 0.001;
-                sx = X * xDiv / xMul + cx;
-                sy = Y * yDiv / yMul + cy;
-            } else {
-                sx = x;
-                sy = (double)y;
-            }
-            if (sy < top)
-                sy = top;
-            else if (sy > bottom)
-                sy = bottom;
+            ReferenceSourcePosition(geometry, x, (int)y, &sx, &sy);
             if (parms.highQuality)
                 Bilinear(k, source, rect, background, sx, sy, p);
             else

@@ -4,37 +4,13 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
+#include <iomanip>
 
 #include "engine/ripple_engine.h"
 #include "ripple_reference.h"
 
 namespace
 {
-
-// Distance in units in the last place between two doubles of the same sign
-// (or zero).
-int64_t UlpDistance(double a, double b)
-{
-    int64_t ia, ib;
-    memcpy(&ia, &a, sizeof a);
-    memcpy(&ib, &b, sizeof b);
-    if (ia < 0)
-        ia = INT64_MIN - ia;
-    if (ib < 0)
-        ib = INT64_MIN - ib;
-    return ia > ib ? ia - ib : ib - ia;
-}
-
-// Equal within 4 ulp; near a zero of the sine or cosine, where ulp mean
-// little, within an absolute 1e-12.
-void ExpectClose(double actual, double expected, int step)
-{
-    if (std::fabs(expected) > 1e-9)
-        EXPECT_LE(UlpDistance(actual, expected), 4) << step << ": " << actual << " " << expected;
-    else
-        EXPECT_NEAR(actual, expected, 1e-12) << step;
-}
 
 TEST(SignedTwist, RemainderKeepsTheSignOfTheDividend)
 {
@@ -74,21 +50,26 @@ TEST(BuildTwistTable, KnownValuesForNinetyDegreesWidth100)
     }
 }
 
-TEST(BuildTwistTable, FollowsTheProfileWithinAFewUlp)
+// The table and the model compute the same operations with the same sine and
+// cosine, so they agree bit for bit.
+TEST(BuildTwistTable, MatchesTheModelBitForBit)
 {
     const struct {
         int twist;
         double width, radius;
-    } cases[] = {{90, 100, 100.5}, {-359, 10, 2000}, {200, 500, 33}, {1, 37, 0.5}, {-1, 13, 1e4}};
+    } cases[] = {
+        {90, 100, 100.5}, {-359, 10, 2000}, {200, 500, 33}, {1, 37, 0.5},
+        {-1, 13, 1e4},    {359, 1, 2500},   {45, 3, 1.5},   {-90, -50, 100.5},
+    };
     double ts[kTwistSteps], tc[kTwistSteps], rs[kTwistSteps], rc[kTwistSteps];
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.twist << " " << c.width << " " << c.radius);
         BuildTwistTable(c.twist, c.width, c.radius, ts, tc);
         ReferenceTwistTable(c.twist, c.width, c.radius, rs, rc);
-        for (int i = 0; i < kTwistSteps; ++i) {
-            ExpectClose(ts[i], rs[i], i);
-            ExpectClose(tc[i], rc[i], i);
-        }
+        const int sine = FirstBitDifference(ts, rs, kTwistSteps);
+        EXPECT_EQ(sine, -1) << std::setprecision(17) << ts[sine] << " " << rs[sine];
+        const int cosine = FirstBitDifference(tc, rc, kTwistSteps);
+        EXPECT_EQ(cosine, -1) << std::setprecision(17) << tc[cosine] << " " << rc[cosine];
         // Every entry is a point of the circle of radius 1000.
         for (int i = 0; i < kTwistSteps; ++i)
             EXPECT_NEAR(std::hypot(ts[i], tc[i]), 1000, 1e-9) << i;
