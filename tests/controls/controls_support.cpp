@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "controls/drawing_kit.h"
 #include "iat_patch.h"
 
@@ -361,4 +363,21 @@ Image BitmapResourcePixels(HINSTANCE instance, int id)
         }
     }
     return image;
+}
+
+Ink FindInk(const Image& image, COLORREF colour)
+{
+    Ink ink;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            if (image.At(x, y) != ToPixel(colour))
+                continue;
+            ++ink.count;
+            ink.box.left = std::min<LONG>(ink.box.left, x);
+            ink.box.top = std::min<LONG>(ink.box.top, y);
+            ink.box.right = std::max<LONG>(ink.box.right, x + 1);
+            ink.box.bottom = std::max<LONG>(ink.box.bottom, y + 1);
+        }
+    }
+    return ink;
 }

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <climits>
 #include <cstdint>
 #include <ostream>
 #include <set>
@@ -36,6 +37,13 @@ struct Image {
 
 // Reports every pixel that differs (the first few by position).
 void ExpectSameImage(const Image& actual, const Image& expected);
+
+// The pixels of one colour and their bounding box (right and bottom exclusive).
+struct Ink {
+    int count = 0;
+    RECT box = {INT_MAX, INT_MAX, INT_MIN, INT_MIN};
+};
+Ink FindInk(const Image& image, COLORREF colour);
 
 // A memory device context holding a top-down 32-bit DIB section.
 class Canvas {

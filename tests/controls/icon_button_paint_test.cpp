@@ -268,29 +268,6 @@ TEST_F(IconButtonPaint, OutlineShowsTheDownStateInverted)
     ExpectSameImage(ReadWindow(control), down);
 }
 
-// The pixels of one colour and their bounding box.
-struct Ink {
-    int count = 0;
-    RECT box = {INT_MAX, INT_MAX, INT_MIN, INT_MIN};
-};
-
-Ink FindInk(const Image& image, COLORREF colour)
-{
-    Ink ink;
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            if (image.At(x, y) != ToPixel(colour))
-                continue;
-            ++ink.count;
-            ink.box.left = std::min<LONG>(ink.box.left, x);
-            ink.box.top = std::min<LONG>(ink.box.top, y);
-            ink.box.right = std::max<LONG>(ink.box.right, x + 1);
-            ink.box.bottom = std::max<LONG>(ink.box.bottom, y + 1);
-        }
-    }
-    return ink;
-}
-
 // The part of the image inside the box; the rest is black.
 Image Crop(const Image& image, const RECT& box)
 {

@@ -17,11 +17,11 @@ struct TestFrame {
     std::vector<uint8_t> bytes;
     CFrame frame;
 
-    TestFrame(int w, int h, int pixelSize, int pixelStep, uint32_t seed)
+    TestFrame(int w, int h, int pixelSize, int pixelStep, uint32_t fillStart)
         : width(w), height(h), size(pixelSize), step(pixelStep), stride(w * pixelStep + 3),
           bytes((size_t)stride * h + 8)
     {
-        uint32_t state = seed;
+        uint32_t state = fillStart;
         for (uint8_t& b : bytes) {
             state = state * 1664525u + 1013904223u;
             b = (uint8_t)(state >> 24);

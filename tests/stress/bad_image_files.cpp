@@ -408,7 +408,7 @@ PartResult RunBadImageFiles(const StressSizes& sizes)
         std::string(temp) + "fxhost-corpus-" + std::to_string(GetCurrentProcessId()) + "\\";
     CreateDirectoryA(work.c_str(), nullptr);
 
-    Random random(sizes.seed ^ 0xF11E);
+    Random random(sizes.randomStart ^ 0xF11E);
     const std::vector<Base> bases = ValidFiles();
     std::vector<CorpusFile> valid;
     for (const Base& base : bases)

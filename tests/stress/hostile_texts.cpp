@@ -210,7 +210,7 @@ PartResult RunHostileTexts(const StressSizes& sizes)
     RippleModule module;
     if (!module.Load(result))
         return result;
-    Random random(sizes.seed);
+    Random random(sizes.randomStart);
     FencedBlock fence(kLongestText + 16);
     FXEffectContext context{};
 

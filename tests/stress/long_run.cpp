@@ -152,7 +152,7 @@ PartResult RunLongRun(const StressSizes& sizes)
     PartResult result("long_run");
     ResourceLedger& ledger = StartResourceLedger();
     Totals totals;
-    Random random(sizes.seed ^ 0x10C);
+    Random random(sizes.randomStart ^ 0x10C);
     LARGE_INTEGER frequency, start, end;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);

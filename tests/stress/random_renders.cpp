@@ -104,7 +104,7 @@ PartResult RunRandomRenders(const StressSizes& sizes)
     const bool engine = EngineAvailable(module);
     if (!engine)
         result.Unavailable("engine");
-    Random random(sizes.seed ^ 0x5EED);
+    Random random(sizes.randomStart ^ 0x52D1);
     long long pixels = 0;
     int count = 0;
     for (; count < sizes.renders; ++count) {

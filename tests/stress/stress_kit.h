@@ -1,6 +1,6 @@
 // The stress program's shared machinery: the built module loaded as a host
 // loads it, fenced memory that counts every touch outside its bounds, the
-// fault log and figures of one part, a seeded random source, and a host
+// fault log and figures of one part, a reproducible random source, and a host
 // window with a parameter context for the parameter phase.
 #pragma once
 
@@ -123,7 +123,7 @@ int TakeFenceFaults();
 class Random
 {
   public:
-    explicit Random(uint32_t seed) : engine_(seed) {}
+    explicit Random(uint32_t randomStart) : engine_(randomStart) {}
     uint32_t Bits() { return engine_(); }
     // Uniform in [low, high].
     int Between(int low, int high)

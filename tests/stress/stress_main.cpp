@@ -44,7 +44,7 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS* info)
 int Usage()
 {
     fprintf(stderr,
-            "usage: stress.exe [--short] [--verbose] [--seed N] [--fxhost PATH] [PART...]\nparts:");
+            "usage: stress.exe [--short] [--verbose] [--random-start N] [--fxhost PATH] [PART...]\nparts:");
     for (const Part& part : kParts)
         fprintf(stderr, " %s", part.name);
     fprintf(stderr, "\n");
@@ -90,8 +90,8 @@ int main(int argc, char** argv)
             sizes.badFileLengths = quick.badFileLengths;
         } else if (arg == "--verbose") {
             shownFaults = (size_t)-1;
-        } else if (arg == "--seed" && i + 1 < argc) {
-            sizes.seed = (uint32_t)strtoul(argv[++i], nullptr, 0);
+        } else if (arg == "--random-start" && i + 1 < argc) {
+            sizes.randomStart = (uint32_t)strtoul(argv[++i], nullptr, 0);
         } else if (arg == "--fxhost" && i + 1 < argc) {
             sizes.fxhost = argv[++i];
         } else {

@@ -9,7 +9,7 @@
 #include "stress_kit.h"
 
 struct StressSizes {
-    uint32_t seed = 20240601;
+    uint32_t randomStart = 20240601;
     int hostileTexts = 100000;     // through FXBeginEffect
     int hostileDialogTexts = 1000; // through FXBeginParms, with the dialog
     int renders = 10000;
