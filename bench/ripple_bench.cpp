@@ -10,10 +10,10 @@
 #include <cstring>
 #include <vector>
 
-#include <orbfrm/orbfrm40.h>
+#include <fx/host_records.h>
+#include <fx/orbfrm40.h>
 
 #include "engine/ripple_engine.h"
-#include "host/host_records.h"
 
 static const int kWidth = 4000;
 static const int kHeight = 3000;

@@ -1,9 +1,8 @@
 // CFrame: pixel addressing over host-owned memory.
-#include "orbfrm/orbfrm40.h"
 
 #include <cstddef>
 
-static_assert(offsetof(CFrame, m_pixelStep) == 20, "modules read the pixel step at offset 20");
+#include <fx/orbfrm40.h>
 
 CFrame::CFrame()
     : m_width(0), m_height(0), m_pixelSize(0), m_rowStride(0), m_pixels(nullptr), m_pixelStep(0)

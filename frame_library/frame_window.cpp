@@ -2,13 +2,12 @@
 // make one per blended sample, so the common case (a rectangle inside a frame
 // whose pixels are already packed) only records where the rectangle starts;
 // other rectangles are copied, with zero bytes for pixels off the frame.
-#include "orbfrm/orbfrm40.h"
 
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 
-static_assert(offsetof(CFrameWindow, LocatePixel) == 8, "modules call LocatePixel at offset 8");
+#include <fx/orbfrm40.h>
 
 CFrameWindow::CFrameWindow()
     : m_width(0), m_height(0), LocatePixel(&CFrameWindow::Locate), m_pixelSize(0),

@@ -27,7 +27,7 @@ static int32_t ChoosePixelType(const ApplyOptions& options, const Image& image)
 {
     if (!options.pixelType)
         return image.channels;
-    if (PixelSizeOf(*options.pixelType) != image.channels)
+    if (FXPixelSize(*options.pixelType) != image.channels)
         FailInput("--pixel-type " + std::to_string(*options.pixelType) + " does not fit the " +
                   ChannelsName(image.channels) + " image " + Quoted(options.input));
     return *options.pixelType;

@@ -4,11 +4,6 @@
 #include "host_error.h"
 #include "text_util.h"
 
-const char* const kModuleExports[9] = {
-    "FXQuery",    "FXBeginEffect", "FXApplyEffect", "FXEndEffect",       "FXBeginParms",
-    "FXEndParms", "FXGetParms",    "DlgProc",       "DllRegisterServer",
-};
-
 static const wchar_t kDefaultModuleName[] = L"CircularRipple.dll";
 
 std::wstring DefaultModulePath()
@@ -67,8 +62,8 @@ void* EffectModule::RequireAddress(const char* name) const
 EffectExports RequireEffectExports(const EffectModule& module)
 {
     EffectExports exports;
-    exports.begin = module.Require<decltype(&FXBeginEffect)>("FXBeginEffect");
-    exports.apply = module.Require<decltype(&FXApplyEffect)>("FXApplyEffect");
-    exports.end = module.Require<decltype(&FXEndEffect)>("FXEndEffect");
+    exports.begin = module.Require<FXBeginEffectFn>("FXBeginEffect");
+    exports.apply = module.Require<FXApplyEffectFn>("FXApplyEffect");
+    exports.end = module.Require<FXEndEffectFn>("FXEndEffect");
     return exports;
 }

@@ -7,10 +7,7 @@
 
 #include <string>
 
-#include "host/exports.h"
-
-// The nine exports a full module has, in the order query lists them.
-extern const char* const kModuleExports[9];
+#include <fx/module_exports.h>
 
 // The module fxhost uses when none is named: CircularRipple.dll beside fxhost.exe.
 std::wstring DefaultModulePath();
@@ -40,9 +37,9 @@ class EffectModule
 
 // The three exports of the effect phase.
 struct EffectExports {
-    decltype(&FXBeginEffect) begin;
-    decltype(&FXApplyEffect) apply;
-    decltype(&FXEndEffect) end;
+    FXBeginEffectFn begin;
+    FXApplyEffectFn apply;
+    FXEndEffectFn end;
 };
 // Finds the effect phase's exports; throws when one is missing.
 EffectExports RequireEffectExports(const EffectModule& module);

@@ -5,14 +5,10 @@
 
 #include <cstring>
 
-#include "host/host_records.h"
-#include "orbfrm/orbfrm40.h"
-#include "progress.h"
+#include <fx/host_records.h>
+#include <fx/orbfrm40.h>
 
-int PixelSizeOf(int32_t pixelType)
-{
-    return pixelType == 0 ? 1 : pixelType;
-}
+#include "progress.h"
 
 // A frame over the image's own buffer: nothing is copied, the module reads
 // and writes fxhost's pixels directly.
@@ -26,11 +22,9 @@ static CFrame FrameOver(Image& image)
 static void PlaceBackground(FXEffectContext& context, int pixelSize,
                             const std::vector<uint8_t>& background)
 {
-    const int offset = pixelSize == 1   ? kBackground1Offset
-                       : pixelSize == 3 ? kBackground3Offset
-                                        : kBackground4Offset;
     if (!background.empty())
-        memcpy(context.background + offset, background.data(), background.size());
+        memcpy(context.background + FXBackgroundOffset(pixelSize), background.data(),
+               background.size());
 }
 
 static void FillContext(FXEffectContext& context, CFrame* source, CFrame* destination,
@@ -39,7 +33,7 @@ static void FillContext(FXEffectContext& context, CFrame* source, CFrame* destin
     memset(&context, 0, sizeof context);
     context.progress = settings.progress ? settings.progress : &ProgressBar::Callback;
     context.progressSpan = nullptr;
-    PlaceBackground(context, PixelSizeOf(settings.pixelType), settings.background);
+    PlaceBackground(context, FXPixelSize(settings.pixelType), settings.background);
     context.source = source;
     context.destination = destination;
     context.pixelType = settings.pixelType;

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <fx/host_records.h>
+
 #include "effect_module.h"
-#include "host/host_records.h"
 #include "image.h"
 #include "options.h"
 
@@ -28,9 +29,6 @@ struct EffectOutcome {
     EffectResult result = EffectResult::Done;
     double applySeconds = 0; // time spent in FXApplyEffect alone
 };
-
-// Bytes per pixel of a pixel type: 0 and 1 one byte, 3 three, 4 four.
-int PixelSizeOf(int32_t pixelType);
 
 // Runs the effect phase with the source image read and the destination
 // written; the destination must already hold a copy of the source, so that

@@ -6,9 +6,9 @@
 ParmsExports RequireParmsExports(const EffectModule& module)
 {
     ParmsExports exports;
-    exports.begin = module.Require<decltype(&FXBeginParms)>("FXBeginParms");
-    exports.end = module.Require<decltype(&FXEndParms)>("FXEndParms");
-    exports.get = module.Require<decltype(&FXGetParms)>("FXGetParms");
+    exports.begin = module.Require<FXBeginParmsFn>("FXBeginParms");
+    exports.end = module.Require<FXEndParmsFn>("FXEndParms");
+    exports.get = module.Require<FXGetParmsFn>("FXGetParms");
     return exports;
 }
 

@@ -12,9 +12,9 @@
 
 // The three exports of the parameter phase.
 struct ParmsExports {
-    decltype(&FXBeginParms) begin;
-    decltype(&FXEndParms) end;
-    decltype(&FXGetParms) get;
+    FXBeginParmsFn begin;
+    FXEndParmsFn end;
+    FXGetParmsFn get;
 };
 // Finds the parameter phase's exports; throws when one is missing.
 ParmsExports RequireParmsExports(const EffectModule& module);

@@ -13,14 +13,14 @@ static const int kFirstCode = 0, kLastCode = 3;
 static void PrintExports(const EffectModule& module)
 {
     printf("exports:\n");
-    for (const char* name : kModuleExports)
+    for (const char* name : FXExportNames)
         printf("  %-18s %s\n", name, module.Find(name) ? "yes" : "missing");
 }
 
 static void PrintQueryAnswers(const EffectModule& module)
 {
     printf("FXQuery:\n");
-    auto query = (decltype(&FXQuery))module.Find("FXQuery");
+    auto query = (FXQueryFn)module.Find("FXQuery");
     if (!query) {
         printf("  not exported\n");
         return;

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 
+#include <fx/registry_layout.h>
+
 #include "host_error.h"
 #include "text_util.h"
 
-static const wchar_t kMenuRoot[] = L"Software\\Tessaly\\Canvasmith\\10.0\\fx\\3.0\\Effects";
-static const wchar_t kRecordRoot[] = L"Software\\Tessaly\\Canvasmith\\10.0\\fx\\3.0\\Effect";
+static const wchar_t kMenuRoot[] = FX_WIDE(FX_REGISTRY_MENU_ROOT);
+static const wchar_t kRecordRoot[] = FX_WIDE(FX_REGISTRY_EFFECT_ROOT);
 // Registry key and value names are at most this long.
 static const DWORD kNameCapacity = 16384;
 
@@ -95,7 +97,8 @@ static std::wstring NameInEntry(const std::wstring& entry)
     std::vector<std::wstring> pieces;
     size_t start = 0;
     while (start < entry.size()) {
-        const size_t mark = std::min(entry.find(L'>', start), entry.size());
+        const size_t mark =
+            std::min(entry.find(FX_WIDE(FX_MENU_SEPARATOR)[0], start), entry.size());
         if (mark > start)
             pieces.push_back(entry.substr(start, mark - start));
         start = mark + 1;
@@ -111,9 +114,9 @@ static std::vector<RegisteredEffect> ReadRecords()
         RegKey key(root.Get(), number);
         RegisteredEffect record;
         record.number = number;
-        record.category = TextValue(key.Get(), L"Catagory");
-        record.name = TextValue(key.Get(), L"Name");
-        record.modulePath = TextValue(key.Get(), L"Path");
+        record.category = TextValue(key.Get(), FX_WIDE(FX_REGISTRY_CATEGORY_VALUE));
+        record.name = TextValue(key.Get(), FX_WIDE(FX_REGISTRY_NAME_VALUE));
+        record.modulePath = TextValue(key.Get(), FX_WIDE(FX_REGISTRY_PATH_VALUE));
         records.push_back(record);
     }
     return records;
@@ -154,7 +157,7 @@ std::vector<RegisteredEffect> ReadRegisteredEffects()
 
 std::wstring FindRegisteredModule(const std::wstring& menuEntry)
 {
-    const size_t mark = menuEntry.find(L'>');
+    const size_t mark = menuEntry.find(FX_WIDE(FX_MENU_SEPARATOR)[0]);
     if (mark == std::wstring::npos || mark == 0)
         FailInput("--effect takes a menu entry \"Category>Name\", not '" + Utf8(menuEntry) + "'");
     RegKey key(HKEY_LOCAL_MACHINE, std::wstring(kMenuRoot) + L"\\" + menuEntry.substr(0, mark));

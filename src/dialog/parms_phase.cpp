@@ -5,10 +5,11 @@
 #include "controls/icon_button.h"
 #include "dialog/dialog_template.h"
 #include "host/block_alloc.h"
-#include "host/exports.h"
 #include "host/module_state.h"
 #include "resource_ids.h"
 #include "text/ripple_parms.h"
+
+#include <fx/module_exports.h>
 
 FXParmsContext* CurrentParmsContext = nullptr;
 HWND ParmsDialog = nullptr;

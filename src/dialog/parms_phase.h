@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "host/host_records.h"
+#include <fx/host_records.h>
 
 // The context of the latest FXBeginParms that was not refused; the dialog
 // reaches its record through it.

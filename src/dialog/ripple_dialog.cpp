@@ -2,9 +2,10 @@
 // context and edits it in place at every change.
 #include <windows.h>
 
+#include <fx/module_exports.h>
+
 #include "dialog/dialog_services.h"
 #include "dialog/parms_phase.h"
-#include "host/exports.h"
 #include "resource_ids.h"
 #include "text/ripple_parms.h"
 

@@ -9,7 +9,7 @@
 
 #include <cstring>
 
-#include <orbfrm/orbfrm40.h>
+#include <fx/orbfrm40.h>
 
 #include "engine/clipped_read.h"
 #include "engine/ripple_engine.h"
@@ -129,7 +129,7 @@ static inline void CopyPixel(const SampleSource& s, int32_t ix, int32_t iy, uint
 {
     int count = 1;
     const uint8_t* pixel = s.frame->BuildLine(ix, iy, 0, &count);
-    memcpy(destination, pixel ? pixel : s.background + BackgroundOffset(k), k);
+    memcpy(destination, pixel ? pixel : s.background + FXBackgroundOffset(k), k);
 }
 
 // Where a blended sample found its two source rows, for guessing where later

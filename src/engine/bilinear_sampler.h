@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "host/host_records.h"
+#include <fx/host_records.h>
 
 // Writes count pixels of k bytes (1, 3 or 4), advance bytes apart from the
 // destination on, each exactly as SampleBilinear for k writes it for the

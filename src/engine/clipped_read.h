@@ -5,15 +5,9 @@
 
 #include <cstdint>
 
-#include <orbfrm/orbfrm40.h>
+#include <fx/orbfrm40.h>
 
 #include "engine/ripple_engine.h"
-
-// Offset of the k-byte background value inside the background block.
-static inline int BackgroundOffset(int k)
-{
-    return k == 1 ? kBackground1Offset : k == 3 ? kBackground3Offset : kBackground4Offset;
-}
 
 // The k bytes to copy for pixel (x, y): the source pixel when (x, y) lies in
 // the rectangle, else the background value from the reader's copy of the
@@ -25,7 +19,7 @@ static inline const uint8_t* LocateClippedPixel(FrameReader* reader, int32_t x, 
                                                 int* fromFrame)
 {
     *fromFrame = 0;
-    const uint8_t* background = reader->background + BackgroundOffset(k);
+    const uint8_t* background = reader->background + FXBackgroundOffset(k);
     if (y != reader->currentRow) {
         if (y < reader->top || y > reader->bottom)
             return background;

@@ -16,7 +16,7 @@ FrameReader* CreateFrameReader(CFrame* source, int32_t left, int32_t top, int32_
     reader->top = top;
     reader->right = right;
     reader->bottom = bottom;
-    memcpy(reader->background, background, kBackgroundBlockSize);
+    memcpy(reader->background, background, FX_BACKGROUND_BLOCK_SIZE);
     reader->currentRow = top;
     return reader;
 }

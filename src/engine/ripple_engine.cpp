@@ -7,15 +7,14 @@
 #include <cstddef>
 #include <cstring>
 
-#include <orbfrm/orbfrm40.h>
+#include <fx/orbfrm40.h>
 
 #include "engine/bilinear_sampler.h"
 #include "engine/clipped_read.h"
 #include "engine/ripple_geometry.h"
 #include "engine/truncate.h"
 #include "host/block_alloc.h"
-
-static_assert(offsetof(CFrame, m_pixelStep) == 20, "the pixel step is read at offset 20");
+#include "host/progress.h"
 
 // Pixels whose source positions are computed in one pass (on the stack).
 enum { kStretch = 256 };

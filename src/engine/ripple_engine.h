@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-#include "host/host_records.h"
+#include <fx/host_records.h>
+
 #include "text/ripple_parms.h"
 
 class CFrame;
@@ -31,7 +32,7 @@ void BuildTwistTable(int32_t twist, double width, double radius, double* sine, d
 struct FrameReader {
     CFrame* source;
     int32_t left, top, right, bottom;
-    uint8_t background[kBackgroundBlockSize];
+    uint8_t background[FX_BACKGROUND_BLOCK_SIZE];
     int32_t currentRow;
 };
 

@@ -1,8 +1,9 @@
 // The capability query and the three exports of the effect phase.
 #include "engine/ripple_engine.h"
 #include "host/block_alloc.h"
-#include "host/exports.h"
 #include "text/ripple_parms.h"
+
+#include <fx/module_exports.h>
 
 extern "C" int __cdecl FXQuery(int code, int, int* answer)
 {

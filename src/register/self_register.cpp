@@ -5,17 +5,19 @@
 #include <cstdio>
 #include <cstring>
 
-#include "host/exports.h"
+#include <fx/module_exports.h>
+#include <fx/registry_layout.h>
+
 #include "host/module_state.h"
 #include "resource_ids.h"
 #include "text/string_resource.h"
 
-static const char kCategoryKeyPrefix[] = "Software\\Tessaly\\Canvasmith\\10.0\\fx\\3.0\\Effects\\";
-static const char kEffectKeyPrefix[] = "Software\\Tessaly\\Canvasmith\\10.0\\fx\\3.0\\Effect\\";
-static const char kCategoryValue[] = "Catagory";
-static const char kNameValue[] = "Name";
-static const char kPathValue[] = "Path";
-static const char kMenuSeparators[] = ">";
+static const char kCategoryKeyPrefix[] = FX_REGISTRY_MENU_ROOT "\\";
+static const char kEffectKeyPrefix[] = FX_REGISTRY_EFFECT_ROOT "\\";
+static const char kCategoryValue[] = FX_REGISTRY_CATEGORY_VALUE;
+static const char kNameValue[] = FX_REGISTRY_NAME_VALUE;
+static const char kPathValue[] = FX_REGISTRY_PATH_VALUE;
+static const char kMenuSeparators[] = FX_MENU_SEPARATOR;
 static const int kEffectNumber = 3;
 
 // Strings and the module path are read into buffers of this size.

@@ -3,9 +3,10 @@
 #include "text/ripple_parms.h"
 
 #include "host/block_alloc.h"
-#include "host/exports.h"
 #include "resource_ids.h"
 #include "text/field_reader.h"
+
+#include <fx/module_exports.h>
 
 static const int32_t kDefaultDegrees = 90;
 static const int32_t kDefaultClockwise = 1;

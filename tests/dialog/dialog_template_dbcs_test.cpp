@@ -8,9 +8,10 @@
 
 #include <cstring>
 
+#include <fx/module_exports.h>
+
 #include "dialog/dialog_template.h"
 #include "dialog/parms_phase.h"
-#include "host/exports.h"
 #include "resource_ids.h"
 #include "template_expectations.h"
 #include "test_windows.h"

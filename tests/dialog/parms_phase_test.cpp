@@ -6,7 +6,8 @@
 
 #include <cstring>
 
-#include "host/host_records.h"
+#include <fx/host_records.h>
+
 #include "iat_patch.h"
 #include "test_windows.h"
 #include "text/ripple_parms.h"

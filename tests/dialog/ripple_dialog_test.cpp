@@ -2,6 +2,8 @@
 // host window: what it shows, and how it edits the record in place.
 #include <gtest/gtest.h>
 
+#include <fx/module_exports.h>
+
 #include "expected_texts.h"
 #include <windows.h>
 
@@ -12,7 +14,6 @@
 #include <vector>
 
 #include "dialog/parms_phase.h"
-#include "host/exports.h"
 #include "iat_patch.h"
 #include "resource_ids.h"
 #include "test_windows.h"
@@ -396,7 +397,6 @@ struct HelpBoxWatch {
     }
 };
 HelpBoxWatch* HelpBoxWatch::active = nullptr;
-
 
 } // namespace
 

@@ -6,9 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include <orbfrm/orbfrm40.h>
-
-#include "host/host_records.h"
+#include <fx/host_records.h>
+#include <fx/orbfrm40.h>
 
 // A frame of width x height pixels of `size` bytes, `step` bytes apart in a
 // row, rows `stride` bytes apart, filled with pseudo-random bytes.
@@ -61,7 +60,7 @@ inline FXEffectContext MakeContext(TestFrame* source, TestFrame* destination, in
     memset(&context, 0xCD, sizeof context);
     context.progress = &RecordProgress;
     context.progressSpan = nullptr;
-    for (int i = 0; i < kBackgroundBlockSize; ++i)
+    for (int i = 0; i < FX_BACKGROUND_BLOCK_SIZE; ++i)
         context.background[i] = (uint8_t)(0xB0 + i);
     context.source = &source->frame;
     context.destination = &destination->frame;

@@ -27,8 +27,8 @@ TEST(FrameReader, ReadsInsideAndWritesTheBackgroundOutside)
         SCOPED_TRACE(form.k);
         // Pixels spaced wider than their size: only k bytes are copied.
         TestFrame frame(30, 20, form.k, form.k + 2, 5);
-        uint8_t background[kBackgroundBlockSize];
-        for (int i = 0; i < kBackgroundBlockSize; ++i)
+        uint8_t background[FX_BACKGROUND_BLOCK_SIZE];
+        for (int i = 0; i < FX_BACKGROUND_BLOCK_SIZE; ++i)
             background[i] = (uint8_t)(0x40 + i);
         FrameReader* reader = CreateFrameReader(&frame.frame, 3, 4, 20, 15, background);
         ASSERT_NE(reader, nullptr);
@@ -65,7 +65,7 @@ TEST(FrameReader, ReadsInsideAndWritesTheBackgroundOutside)
 TEST(FrameReader, PixelsOffTheFrameReadAsBackground)
 {
     TestFrame frame(10, 10, 4, 4, 5);
-    uint8_t background[kBackgroundBlockSize] = {};
+    uint8_t background[FX_BACKGROUND_BLOCK_SIZE] = {};
     background[14] = 1, background[15] = 2, background[16] = 3, background[17] = 4;
     FrameReader* reader = CreateFrameReader(&frame.frame, -5, -5, 20, 20, background);
     ASSERT_NE(reader, nullptr);
@@ -83,7 +83,7 @@ TEST(FrameReader, IsOneBlockThatReleaseGivesBack)
 {
     GlobalMemoryWatch watch(GetModuleHandleA(nullptr));
     TestFrame frame(10, 10, 1, 1, 5);
-    uint8_t background[kBackgroundBlockSize] = {};
+    uint8_t background[FX_BACKGROUND_BLOCK_SIZE] = {};
     FrameReader* reader = CreateFrameReader(&frame.frame, 0, 0, 9, 9, background);
     ASSERT_NE(reader, nullptr);
     EXPECT_EQ(watch.Allocations(), 1);

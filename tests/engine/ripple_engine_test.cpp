@@ -6,9 +6,10 @@
 #include <memory>
 #include <string>
 
+#include <fx/module_exports.h>
+
 #include "engine/ripple_engine.h"
 #include "engine_fixture.h"
-#include "host/exports.h"
 #include "ripple_reference.h"
 
 ProgressLog progressLog;

@@ -17,8 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "host/host_records.h"
-#include "orbfrm/orbfrm40.h"
+#include <fx/host_records.h>
+#include <fx/orbfrm40.h>
 
 #define FAKE_EXPORT extern "C" __declspec(dllexport)
 
@@ -63,10 +63,7 @@ int PixelSize(int pixelType)
 
 const unsigned char* Background(const FXEffectContext* context, int size)
 {
-    const int offset = size == 1   ? kBackground1Offset
-                       : size == 3 ? kBackground3Offset
-                                   : kBackground4Offset;
-    return context->background + offset;
+    return context->background + FXBackgroundOffset(size);
 }
 
 // Writes row y of the rectangle.

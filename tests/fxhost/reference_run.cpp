@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "host/host_records.h"
-#include "orbfrm/orbfrm40.h"
+#include <fx/host_records.h>
+#include <fx/orbfrm40.h>
 
 namespace
 {
@@ -17,13 +17,6 @@ typedef int(__cdecl* EffectFn)(FXEffectContext*);
 int __cdecl GoOn(int, int, int)
 {
     return 0;
-}
-
-int BackgroundOffset(int pixelSize)
-{
-    return pixelSize == 1   ? kBackground1Offset
-           : pixelSize == 3 ? kBackground3Offset
-                            : kBackground4Offset;
 }
 
 int RunPhase(HMODULE module, FXEffectContext* context, const char* text)
@@ -56,7 +49,7 @@ Picture ReferenceRun(const std::wstring& modulePath, const Picture& source,
     FXEffectContext context;
     memset(&context, 0, sizeof context);
     context.progress = GoOn;
-    memcpy(context.background + BackgroundOffset(size), settings.background.data(),
+    memcpy(context.background + FXBackgroundOffset(size), settings.background.data(),
            settings.background.size());
     context.source = &sourceFrame;
     context.destination = &destinationFrame;

@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "host/host_records.h"
+#include <fx/host_records.h>
+#include <fx/orbfrm40.h>
+
 #include "iat_patch.h"
-#include "orbfrm/orbfrm40.h"
 #include "text/ripple_parms.h"
 
 namespace

@@ -4,7 +4,7 @@
 #include <climits>
 #include <vector>
 
-#include "host/host_records.h"
+#include "host/progress.h"
 
 namespace {
 

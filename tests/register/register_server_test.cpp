@@ -8,8 +8,9 @@
 #include <cstring>
 #include <string>
 
+#include <fx/module_exports.h>
+
 #include "expect_registration.h"
-#include "host/exports.h"
 #include "iat_patch.h"
 #include "registry_scope.h"
 #include "resource_ids.h"

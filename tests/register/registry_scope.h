@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <fx/registry_layout.h>
+
 const char kProductKey[] = "Software\\Tessaly";
-const char kCategoryKey[] = "Software\\Tessaly\\Canvasmith\\10.0\\fx\\3.0\\Effects\\Distortion";
-const char kEffectKey[] = "Software\\Tessaly\\Canvasmith\\10.0\\fx\\3.0\\Effect\\3";
+const char kCategoryKey[] = FX_REGISTRY_MENU_ROOT "\\Distortion";
+const char kEffectKey[] = FX_REGISTRY_EFFECT_ROOT "\\3";
 
 // One value as the registry stores it, read with the wide-character
 // functions so that the data is the stored bytes without any conversion.

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "host/host_records.h"
-#include "orbfrm/orbfrm40.h"
+#include <fx/host_records.h>
+#include <fx/orbfrm40.h>
+
 #include "stress_kit.h"
 
 // Bytes per pixel for a pixel type: 3 and 4 are themselves, every other type

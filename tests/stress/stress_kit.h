@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "host/host_records.h"
+#include <fx/host_records.h>
+
 #include "text/ripple_parms.h"
 
 // ---------------------------------------------------------------------------

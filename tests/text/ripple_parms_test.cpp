@@ -8,7 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "host/exports.h"
+#include <fx/module_exports.h>
+
 #include "iat_patch.h"
 #include "over_read.h"
 #include "text/ripple_parms.h"

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <cstddef>
+
 #ifdef ORBFRM40_BUILD
 #define ORBFRM_API __declspec(dllexport)
 #else
@@ -83,3 +85,9 @@ private:
     int CreateCopy(CFrame* frame, const tagRECT* rect);
     void Release();
 };
+
+// Modules built against another copy of this header read these two fields
+// at fixed offsets; the library must keep them there.
+static_assert(sizeof(void*) == 4, "the frame library is a 32-bit layout");
+static_assert(offsetof(CFrame, m_pixelStep) == 20, "modules read the pixel step at offset 20");
+static_assert(offsetof(CFrameWindow, LocatePixel) == 8, "modules call LocatePixel at offset 8");
