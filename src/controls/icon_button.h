@@ -8,4 +8,8 @@
 // when it is already registered for that instance).
 ATOM RegisterIconButtonClass(HINSTANCE instance, UINT extraStyles);
 void UnregisterIconButtonClass(HINSTANCE instance);
+// Where the buttons find the instance they load their icons from: *source is
+// read at every paint, so a change shows at the next one. No source, or a
+// null instance in it, paints no icons.
+void SetIconInstanceSource(const HINSTANCE* source);
 LRESULT CALLBACK IconButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

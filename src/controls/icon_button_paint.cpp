@@ -1,8 +1,8 @@
 // The icon button's paint: background, image, label, frame and grey-out, in
 // that order, on the context BeginPaint gives.
 #include "controls/drawing_kit.h"
+#include "controls/icon_button.h"
 #include "controls/icon_button_state.h"
-#include "host/module_state.h"
 
 // The image centre of a labelled control lies this far left of its right edge.
 static const int kLabelledImageInset = 16;
@@ -14,6 +14,14 @@ static const int kIconHalfSize = 16;
 static const WORD kDefaultIcon = 1;
 static const int kLabelX = 6;
 static const int kLabelCapacity = 260;
+
+// The variable holding the instance icons come from; set by the module.
+static const HINSTANCE* IconInstanceSource = nullptr;
+
+void SetIconInstanceSource(const HINSTANCE* source)
+{
+    IconInstanceSource = source;
+}
 
 // What the paint decides once and every step reads.
 struct PaintLook {
@@ -81,14 +89,15 @@ static void PaintBitmap(HWND window, HDC dc, POINT centre)
 // Icon 1 for a control with an identifier, else the owner's icon number.
 static HICON LoadButtonIcon(HWND window)
 {
-    if (!ResourceInstance)
+    const HINSTANCE instance = IconInstanceSource ? *IconInstanceSource : nullptr;
+    if (!instance)
         return nullptr;
     HICON icon = nullptr;
     if (GetDlgCtrlID(window) != 0)
-        icon = LoadIconA(ResourceInstance, MAKEINTRESOURCEA(kDefaultIcon));
+        icon = LoadIconA(instance, MAKEINTRESOURCEA(kDefaultIcon));
     const WORD number = GetIconNumber(window);
     if (!icon && number != 0)
-        icon = LoadIconA(ResourceInstance, MAKEINTRESOURCEA(number));
+        icon = LoadIconA(instance, MAKEINTRESOURCEA(number));
     return icon;
 }
 

@@ -44,11 +44,13 @@ void CreateParmsDialog(FXParmsContext* context)
 
 } // namespace
 
-// The icon button class is registered first: while a phase is open (or a
-// refused one not yet ended) the registration fails, and the refused call
-// then leaves the current context and the open dialog's record alone. A
-// refused context of its own gets an empty slot, so that FXGetParms gives it
-// no text and FXEndParms frees nothing the module did not allocate.
+// The icon button class is registered first, although the module's own
+// dialog template has no icon button: the class serves dialog templates that
+// name it, so it exists for exactly the length of a phase. While a phase is
+// open (or a refused one not yet ended) the registration fails, and the
+// refused call then leaves the current context and the open dialog's record
+// alone. A refused context of its own gets an empty slot, so that FXGetParms
+// gives it no text and FXEndParms frees nothing the module did not allocate.
 extern "C" int __cdecl FXBeginParms(FXParmsContext* context, const char* text)
 {
     if (!RegisterIconButtonClass(ModuleInstance, 0)) {

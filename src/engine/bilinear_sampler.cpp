@@ -12,7 +12,6 @@
 #include <fx/orbfrm40.h>
 
 #include "engine/clipped_read.h"
-#include "engine/ripple_engine.h"
 #include "engine/truncate.h"
 
 static const double kSnapFraction = 0.01;

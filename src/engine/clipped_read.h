@@ -7,7 +7,7 @@
 
 #include <fx/orbfrm40.h>
 
-#include "engine/ripple_engine.h"
+#include "engine/frame_reader.h"
 
 // The k bytes to copy for pixel (x, y): the source pixel when (x, y) lies in
 // the rectangle, else the background value from the reader's copy of the

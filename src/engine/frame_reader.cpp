@@ -1,5 +1,7 @@
 // The nearest-neighbour source reader: pixels inside the effect rectangle come
 // from the source frame, pixels outside it take the background value.
+#include "engine/frame_reader.h"
+
 #include <cstring>
 
 #include "engine/clipped_read.h"

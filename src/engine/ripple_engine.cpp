@@ -11,10 +11,11 @@
 
 #include "engine/bilinear_sampler.h"
 #include "engine/clipped_read.h"
+#include "engine/progress.h"
 #include "engine/ripple_geometry.h"
 #include "engine/truncate.h"
+#include "engine/twist_table.h"
 #include "host/block_alloc.h"
-#include "host/progress.h"
 
 // Pixels whose source positions are computed in one pass (on the stack).
 enum { kStretch = 256 };
@@ -141,10 +142,12 @@ int ApplyRipple(FXEffectContext* context, const RippleParms* parms)
         return 0;
     }
     const int32_t twist = SignedTwist(parms->degrees, parms->clockwise);
+    const double radius =
+        RippleRadius(context->left, context->top, context->right, context->bottom);
+    BuildTwistTable(twist, parms->width, radius, sine, cosine);
     RippleGeometry geometry;
     InitRippleGeometry(&geometry, context->left, context->top, context->right, context->bottom,
                        parms->width, sine, cosine);
-    BuildTwistTable(twist, parms->width, geometry.radius, sine, cosine);
 
     FrameReader* reader = CreateFrameReader(context->source, context->left, context->top,
                                             context->right, context->bottom, context->background);

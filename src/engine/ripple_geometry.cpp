@@ -5,44 +5,54 @@
 
 #include <emmintrin.h>
 
-#include "engine/ripple_engine.h"
+#include "engine/twist_table.h"
 
 static const double kLastStep = kTwistSteps - 1;
 static const double kTableUnscale = 0.001;
 
+// The 32-bit size of an inclusive span, wrapping rather than overflowing for
+// a rectangle the host should never give.
+static int32_t SpanSize(int32_t first, int32_t last)
+{
+    return (int32_t)((uint32_t)last - (uint32_t)first + 1u);
+}
+
+double RippleRadius(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    const int32_t width = SpanSize(left, right);
+    const int32_t height = SpanSize(top, bottom);
+    const double longSide = width < height ? height : width;
+    return longSide * 0.5;
+}
+
 void InitRippleGeometry(RippleGeometry* g, int32_t left, int32_t top, int32_t right, int32_t bottom,
                         int32_t ringWidth, const double* sine, const double* cosine)
 {
-    // 32-bit sizes and centre, wrapping rather than overflowing for a
-    // rectangle the host should never give.
-    g->width = (int32_t)((uint32_t)right - (uint32_t)left + 1u);
-    g->height = (int32_t)((uint32_t)bottom - (uint32_t)top + 1u);
+    g->width = SpanSize(left, right);
+    g->height = SpanSize(top, bottom);
     g->cx = (int32_t)((uint32_t)left + (uint32_t)(g->width / 2));
     g->cy = (int32_t)((uint32_t)top + (uint32_t)(g->height / 2));
-    double longSide;
     if (g->width < g->height) {
         g->xMul = g->height;
         g->xDiv = g->width;
         g->yMul = 1;
         g->yDiv = 1;
-        longSide = g->height;
     } else {
         g->xMul = 1;
         g->xDiv = 1;
         g->yMul = g->width;
         g->yDiv = g->height;
-        longSide = g->width;
     }
     // Multiplying and dividing by exactly 1 changes no bit; equal factors
     // other than 1 (a square) are not skipped, as t * w / w need not be t.
     g->xScaled = !(g->xMul == 1 && g->xDiv == 1);
     g->yScaled = !(g->yMul == 1 && g->yDiv == 1);
-    g->radius = longSide * 0.5;
+    g->radius = RippleRadius(left, top, right, bottom);
     g->radius2 = g->radius * g->radius;
     g->top = top;
     g->bottom = bottom;
     g->halfWidth = g->width / 2;
-    g->rings = ringWidth != 0;
+    g->rings = HasRings(ringWidth);
     g->sine = sine;
     g->cosine = cosine;
 }

@@ -36,7 +36,12 @@ struct RippleRow {
     double cs[kMirrorSteps];
 };
 
-// The geometry of the inclusive rectangle, over the given twist table.
+// The radius of the circle the rectangle's inscribed ellipse is mapped onto:
+// half the longer side. The twist table is built for it.
+double RippleRadius(int32_t left, int32_t top, int32_t right, int32_t bottom);
+
+// The geometry of the inclusive rectangle, over the twist table built for
+// its radius and the ring width.
 void InitRippleGeometry(RippleGeometry* geometry, int32_t left, int32_t top, int32_t right,
                         int32_t bottom, int32_t ringWidth, const double* sine,
                         const double* cosine);

@@ -1,9 +1,12 @@
 // The twist profile: sine and cosine parts of the twist angle at each of the
 // 720 radial steps from the centre to the rim.
+#include "engine/twist_table.h"
+
 #include <cmath>
 
-#include "engine/ripple_engine.h"
-
+// These two are the effect's own values, not rounded forms of the library's
+// pi: every table entry, and so every twisted pixel, depends on them as they
+// stand. A more exact pi would move pixels.
 static const double kTwoPi = 6.283185308;
 static const double kPi = 3.1415926;
 static const double kPerStep = 1.0 / 720;   // a multiplication, not a division by 720
@@ -19,8 +22,7 @@ int32_t SignedTwist(int32_t degrees, int32_t clockwise)
 
 void BuildTwistTable(int32_t twist, double width, double radius, double* sine, double* cosine)
 {
-    if (width == 0) {
-        // No rings: no step has a twist.
+    if (!HasRings(width)) {
         for (int i = 0; i < kTwistSteps; ++i) {
             sine[i] = 0;
             cosine[i] = kTableScale;

@@ -2,6 +2,7 @@
 #include "host/module_state.h"
 
 #include "controls/drawing_kit.h"
+#include "controls/icon_button.h"
 #include "text/field_reader.h"
 
 HINSTANCE ModuleInstance = nullptr;
@@ -35,6 +36,7 @@ void ModuleLoad(HINSTANCE instance)
     BuildControlPalette();
     SetupLeadByteTable();
     ModuleInstance = instance;
+    SetIconInstanceSource(&ResourceInstance);
     ModuleSetup(instance);
 }
 

@@ -7,9 +7,12 @@
 #include "text/string_resource.h"
 
 struct RippleParms {
-    int32_t degrees;     // twist in degrees
-    int32_t clockwise;   // non-zero: clockwise first
-    int32_t directionId; // 216 to 223, derived from the degrees
+    int32_t degrees;   // twist in degrees
+    int32_t clockwise; // non-zero: clockwise first
+    // 216 to 223, derived from the degrees whenever a text is read. The
+    // dialog never changes it, so it may disagree with degrees moved there:
+    // the text form does not carry it.
+    int32_t directionId;
     int32_t width;       // ring width
     int32_t highQuality; // non-zero: bilinear resampling
 };

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-#include "engine/ripple_engine.h"
+#include "engine/bilinear_sampler.h"
 #include "engine_fixture.h"
 
 namespace

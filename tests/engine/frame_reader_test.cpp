@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "engine/ripple_engine.h"
+#include "engine/frame_reader.h"
 #include "engine_fixture.h"
 #include "iat_patch.h"
 

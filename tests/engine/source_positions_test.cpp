@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "engine/ripple_engine.h"
 #include "engine/ripple_geometry.h"
+#include "engine/twist_table.h"
 #include "ripple_reference.h"
 
 namespace
@@ -115,11 +115,12 @@ TEST(RippleGeometry, SourcePositionsAndTwistTableMatchTheModelBitForBit)
                 SCOPED_TRACE(testing::Message()
                              << "rectangle (" << s.left << ", " << s.top << ")-(" << s.right << ", "
                              << s.bottom << "), twist " << twist << ", ring width " << ringWidth);
-                // Set up as the engine does: the geometry gives the radius
-                // the table is built for.
+                // Set up as the engine does: the table for the rectangle's
+                // radius first, then the geometry over it.
+                BuildTwistTable(twist, ringWidth, RippleRadius(s.left, s.top, s.right, s.bottom),
+                                sine, cosine);
                 RippleGeometry g;
                 InitRippleGeometry(&g, s.left, s.top, s.right, s.bottom, ringWidth, sine, cosine);
-                BuildTwistTable(twist, ringWidth, g.radius, sine, cosine);
                 MakeReferenceGeometry(twist, ringWidth, s.left, s.top, s.right, s.bottom,
                                       model.get());
                 EXPECT_EQ(FirstBitDifference(sine, model->ts, kTwistSteps), -1);

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <iomanip>
 
-#include "engine/ripple_engine.h"
+#include "engine/twist_table.h"
 #include "ripple_reference.h"
 
 namespace

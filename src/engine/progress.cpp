@@ -1,5 +1,5 @@
 // The progress protocol: the engine's row count mapped onto the host's scale.
-#include "host/progress.h"
+#include "engine/progress.h"
 
 int ReportProgress(FXEffectContext* context, int done, int total, int flag)
 {

@@ -4,7 +4,7 @@
 #include <climits>
 #include <vector>
 
-#include "host/progress.h"
+#include "engine/progress.h"
 
 namespace {
 
