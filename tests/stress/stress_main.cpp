@@ -69,6 +69,29 @@ void Print(const PartResult& result)
     fflush(stderr);
 }
 
+// The options in FX_STRESS_OPTIONS (blank-separated, e.g. "--random-start 7"),
+// then the command line's: CTest runs each part with a fixed command line.
+std::vector<std::string> Arguments(int argc, char** argv)
+{
+    std::vector<std::string> args;
+    if (const char* options = getenv("FX_STRESS_OPTIONS")) {
+        std::string word;
+        for (const char* p = options;; ++p) {
+            if (*p && *p != ' ' && *p != '\t') {
+                word += *p;
+                continue;
+            }
+            if (!word.empty())
+                args.push_back(word);
+            word.clear();
+            if (!*p)
+                break;
+        }
+    }
+    args.insert(args.end(), argv + 1, argv + argc);
+    return args;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -79,8 +102,9 @@ int main(int argc, char** argv)
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
     StressSizes sizes;
     std::vector<const Part*> chosen;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
+    const std::vector<std::string> args = Arguments(argc, argv);
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
         if (arg == "--short") {
             const StressSizes quick = ShortSizes();
             sizes.hostileTexts = quick.hostileTexts;
@@ -90,10 +114,10 @@ int main(int argc, char** argv)
             sizes.badFileLengths = quick.badFileLengths;
         } else if (arg == "--verbose") {
             shownFaults = (size_t)-1;
-        } else if (arg == "--random-start" && i + 1 < argc) {
-            sizes.randomStart = (uint32_t)strtoul(argv[++i], nullptr, 0);
-        } else if (arg == "--fxhost" && i + 1 < argc) {
-            sizes.fxhost = argv[++i];
+        } else if (arg == "--random-start" && i + 1 < args.size()) {
+            sizes.randomStart = (uint32_t)strtoul(args[++i].c_str(), nullptr, 0);
+        } else if (arg == "--fxhost" && i + 1 < args.size()) {
+            sizes.fxhost = args[++i];
         } else {
             const Part* found = nullptr;
             for (const Part& part : kParts)
