@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "host_error.h"
-#include "options.h"
+#include "base/host_error.h"
+#include "cli/options.h"
 
 namespace
 {

@@ -1,0 +1,259 @@
+// Parsing of fxhost's command line into the options of its commands.
+#include "cli/options.h"
+
+#include <cstdio>
+
+#include "base/host_error.h"
+#include "base/text_util.h"
+
+// The module's defaults, used for the friendly options the user leaves out.
+static const int32_t kDefaultDegrees = 90;
+static const int32_t kDefaultWidth = 100;
+
+static const char kHelpText[] =
+    "Usage: fxhost apply [options] INPUT OUTPUT\n"
+    "       fxhost query [--module PATH]\n"
+    "       fxhost list\n"
+    "       fxhost edit [--module PATH] [--params \"D C W Q\"] [--rect L,T,R,B]\n"
+    "                   [--screenshot FILE.png] INPUT [OUTPUT]\n"
+    "       fxhost --help | --version\n"
+    "\n"
+    "Plays the image editor's part for an effect module: loads the module, builds\n"
+    "frames over the image and runs the module's effect phase.\n"
+    "\n"
+    "Commands:\n"
+    "  apply   render the effect from INPUT into OUTPUT\n"
+    "  query   show which exports the module has and its FXQuery answers\n"
+    "  list    show the effects that modules registered (DllRegisterServer)\n"
+    "  edit    open the module's dialog beside a live preview of INPUT; Apply\n"
+    "          renders the whole image into OUTPUT (or asks for a file name)\n"
+    "\n"
+    "Options of apply and query:\n"
+    "  --module PATH        the effect module (default: CircularRipple.dll beside\n"
+    "                       fxhost.exe)\n"
+    "Options of apply:\n"
+    "  --effect ENTRY       use the module registered for a menu entry, e.g.\n"
+    "                       \"Distortion>Circular Ripple\" (not with --module)\n"
+    "  --params \"D C W Q\"   the parameter text: degrees, clockwise (1 or 0), ring\n"
+    "                       width, high quality (1 or 0); without it the module\n"
+    "                       uses its defaults\n"
+    "  --degrees N          twist in degrees (default 90)\n"
+    "  --width N            ring width (default 100)\n"
+    "  --counter-clockwise  twist counter-clockwise first\n"
+    "  --high-quality       bilinear resampling\n"
+    "                       (these four build the parameter text; not with --params)\n"
+    "  --rect L,T,R,B       the effect rectangle, inclusive (default: whole image)\n"
+    "  --background V,...   the value of source pixels outside the rectangle: one\n"
+    "                       byte per channel in the image's order (R,G,B,A), e.g.\n"
+    "                       255,255,255 (default: all 0)\n"
+    "  --pixel-type N       0 or 1 grey, 3 RGB, 4 RGBA (default: from the image,\n"
+    "                       which it must match)\n"
+    "  --quiet              no progress bar\n"
+    "  --time               print the time FXApplyEffect took to stderr\n"
+    "\n"
+    "Images: PNG, JPEG, TIFF, BMP and GIF are read through WIC; PGM (P5), PPM (P6)\n"
+    "and PAM (P7, TUPLTYPE GRAYSCALE, RGB or RGB_ALPHA) with maxval 255 by fxhost.\n"
+    "The input's format comes from its contents, the output's from its extension:\n"
+    ".png .jpg .jpeg .tif .tiff .pgm .ppm .pam (JPEG drops alpha).\n"
+    "\n"
+    "Ctrl-C cancels a render; nothing is written then.\n"
+    "Exit status: 0 done, 1 the effect failed, 2 usage or input error, 3 cancelled.\n";
+
+const char* HelpText()
+{
+    return kHelpText;
+}
+
+// Walks the arguments of one command.
+class ArgCursor
+{
+  public:
+    ArgCursor(const std::vector<std::wstring>& args, size_t first) : m_args(args), m_next(first) {}
+    bool Done() const { return m_next >= m_args.size(); }
+    const std::wstring& Next() { return m_args[m_next++]; }
+    const std::wstring& Value(const std::wstring& option)
+    {
+        if (Done())
+            FailInput("option " + Utf8(option) + " needs a value (see fxhost --help)");
+        return Next();
+    }
+
+  private:
+    const std::vector<std::wstring>& m_args;
+    size_t m_next;
+};
+
+static int32_t IntValue(const std::wstring& option, const std::wstring& text)
+{
+    int32_t value;
+    if (!ParseInt32(text, &value))
+        FailInput("option " + Utf8(option) + " takes a 32-bit whole number, not '" + Utf8(text) +
+                  "'");
+    return value;
+}
+
+EffectRect RectValue(const std::wstring& text)
+{
+    const std::vector<std::wstring> pieces = SplitCommas(text);
+    int32_t v[4];
+    if (pieces.size() != 4 || !ParseInt32(pieces[0], &v[0]) || !ParseInt32(pieces[1], &v[1]) ||
+        !ParseInt32(pieces[2], &v[2]) || !ParseInt32(pieces[3], &v[3]))
+        FailInput("--rect takes four whole numbers L,T,R,B, not '" + Utf8(text) + "'");
+    return EffectRect{v[0], v[1], v[2], v[3]};
+}
+
+static std::vector<uint8_t> BackgroundValue(const std::wstring& text)
+{
+    std::vector<uint8_t> bytes;
+    for (const std::wstring& piece : SplitCommas(text)) {
+        int32_t value;
+        if (!ParseInt32(piece, &value) || value < 0 || value > 255 || bytes.size() == 4)
+            FailInput("--background takes 1, 3 or 4 byte values 0 to 255 separated by commas, "
+                      "not '" +
+                      Utf8(text) + "'");
+        bytes.push_back((uint8_t)value);
+    }
+    return bytes;
+}
+
+// Options that take no value; false when the argument is none of them.
+static bool ApplyFlag(const std::wstring& arg, ApplyOptions& options)
+{
+    if (arg == L"--counter-clockwise")
+        options.counterClockwise = true;
+    else if (arg == L"--high-quality")
+        options.highQuality = true;
+    else if (arg == L"--quiet")
+        options.quiet = true;
+    else if (arg == L"--time")
+        options.time = true;
+    else
+        return false;
+    return true;
+}
+
+// Options with a value; false when the argument is none of them.
+static bool ApplyValueOption(const std::wstring& arg, ArgCursor& cursor, ApplyOptions& options)
+{
+    if (arg == L"--module")
+        options.module = cursor.Value(arg);
+    else if (arg == L"--effect")
+        options.effect = cursor.Value(arg);
+    else if (arg == L"--params")
+        options.params = cursor.Value(arg);
+    else if (arg == L"--degrees")
+        options.degrees = IntValue(arg, cursor.Value(arg));
+    else if (arg == L"--width")
+        options.width = IntValue(arg, cursor.Value(arg));
+    else if (arg == L"--rect")
+        options.rect = RectValue(cursor.Value(arg));
+    else if (arg == L"--background")
+        options.background = BackgroundValue(cursor.Value(arg));
+    else if (arg == L"--pixel-type")
+        options.pixelType = IntValue(arg, cursor.Value(arg));
+    else
+        return false;
+    return true;
+}
+
+[[noreturn]] static void FailUnknown(const std::wstring& arg)
+{
+    FailInput("unknown option '" + Utf8(arg) + "' (see fxhost --help)");
+}
+
+static void CheckApplyOptions(const ApplyOptions& options, size_t files)
+{
+    if (files != 2)
+        FailInput("apply needs an INPUT and an OUTPUT file (see fxhost --help)");
+    if (!options.module.empty() && !options.effect.empty())
+        FailInput("--module and --effect cannot be used together");
+    const bool friendly =
+        options.degrees || options.width || options.counterClockwise || options.highQuality;
+    if (options.params && friendly)
+        FailInput("--params cannot be mixed with --degrees, --width, --counter-clockwise or "
+                  "--high-quality");
+    if (options.pixelType && *options.pixelType != 0 && *options.pixelType != 1 &&
+        *options.pixelType != 3 && *options.pixelType != 4)
+        FailInput("--pixel-type takes 0, 1, 3 or 4");
+}
+
+static ApplyOptions ParseApply(ArgCursor cursor)
+{
+    ApplyOptions options;
+    std::vector<std::wstring> files;
+    bool optionsEnded = false;
+    while (!cursor.Done()) {
+        const std::wstring& arg = cursor.Next();
+        if (optionsEnded || arg.size() < 2 || arg[0] != L'-')
+            files.push_back(arg);
+        else if (arg == L"--")
+            optionsEnded = true;
+        else if (!ApplyFlag(arg, options) && !ApplyValueOption(arg, cursor, options))
+            FailUnknown(arg);
+    }
+    CheckApplyOptions(options, files.size());
+    options.input = files[0];
+    options.output = files[1];
+    return options;
+}
+
+static QueryOptions ParseQuery(ArgCursor cursor)
+{
+    QueryOptions options;
+    while (!cursor.Done()) {
+        const std::wstring& arg = cursor.Next();
+        if (arg == L"--module")
+            options.module = cursor.Value(arg);
+        else if (arg.size() > 1 && arg[0] == L'-')
+            FailUnknown(arg);
+        else
+            FailInput("query takes no file; use --module PATH");
+    }
+    return options;
+}
+
+CommandLine ParseCommandLine(const std::vector<std::wstring>& args)
+{
+    CommandLine line;
+    if (args.empty())
+        FailInput("no command given (see fxhost --help)");
+    const std::wstring& name = args[0];
+    // --help and --version anywhere win over everything else.
+    for (const std::wstring& arg : args)
+        if (arg == L"--help" || arg == L"-h" || arg == L"--version") {
+            line.command = arg == L"--version" ? Command::Version : Command::Help;
+            return line;
+        }
+    if (name == L"apply") {
+        line.command = Command::Apply;
+        line.apply = ParseApply(ArgCursor(args, 1));
+    } else if (name == L"query") {
+        line.command = Command::Query;
+        line.query = ParseQuery(ArgCursor(args, 1));
+    } else if (name == L"list") {
+        line.command = Command::List;
+        if (args.size() > 1)
+            FailInput("list takes no arguments");
+    } else if (name == L"edit") {
+        line.command = Command::Edit;
+        line.edit = ParseEditOptions(std::vector<std::wstring>(args.begin() + 1, args.end()));
+    } else if (name == L"help") {
+        line.command = Command::Help;
+    } else {
+        FailInput("unknown command '" + Utf8(name) + "' (see fxhost --help)");
+    }
+    return line;
+}
+
+std::optional<std::string> ParameterText(const ApplyOptions& options)
+{
+    if (options.params)
+        return Ansi(*options.params);
+    if (!options.degrees && !options.width && !options.counterClockwise && !options.highQuality)
+        return std::nullopt;
+    char text[64];
+    snprintf(text, sizeof text, "%ld %d %ld %d", (long)options.degrees.value_or(kDefaultDegrees),
+             options.counterClockwise ? 0 : 1, (long)options.width.value_or(kDefaultWidth),
+             options.highQuality ? 1 : 0);
+    return std::string(text);
+}
