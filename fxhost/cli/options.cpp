@@ -10,60 +10,6 @@
 static const int32_t kDefaultDegrees = 90;
 static const int32_t kDefaultWidth = 100;
 
-static const char kHelpText[] =
-    "Usage: fxhost apply [options] INPUT OUTPUT\n"
-    "       fxhost query [--module PATH]\n"
-    "       fxhost list\n"
-    "       fxhost edit [--module PATH] [--params \"D C W Q\"] [--rect L,T,R,B]\n"
-    "                   [--screenshot FILE.png] INPUT [OUTPUT]\n"
-    "       fxhost --help | --version\n"
-    "\n"
-    "Plays the image editor's part for an effect module: loads the module, builds\n"
-    "frames over the image and runs the module's effect phase.\n"
-    "\n"
-    "Commands:\n"
-    "  apply   render the effect from INPUT into OUTPUT\n"
-    "  query   show which exports the module has and its FXQuery answers\n"
-    "  list    show the effects that modules registered (DllRegisterServer)\n"
-    "  edit    open the module's dialog beside a live preview of INPUT; Apply\n"
-    "          renders the whole image into OUTPUT (or asks for a file name)\n"
-    "\n"
-    "Options of apply and query:\n"
-    "  --module PATH        the effect module (default: CircularRipple.dll beside\n"
-    "                       fxhost.exe)\n"
-    "Options of apply:\n"
-    "  --effect ENTRY       use the module registered for a menu entry, e.g.\n"
-    "                       \"Distortion>Circular Ripple\" (not with --module)\n"
-    "  --params \"D C W Q\"   the parameter text: degrees, clockwise (1 or 0), ring\n"
-    "                       width, high quality (1 or 0); without it the module\n"
-    "                       uses its defaults\n"
-    "  --degrees N          twist in degrees (default 90)\n"
-    "  --width N            ring width (default 100)\n"
-    "  --counter-clockwise  twist counter-clockwise first\n"
-    "  --high-quality       bilinear resampling\n"
-    "                       (these four build the parameter text; not with --params)\n"
-    "  --rect L,T,R,B       the effect rectangle, inclusive (default: whole image)\n"
-    "  --background V,...   the value of source pixels outside the rectangle: one\n"
-    "                       byte per channel in the image's order (R,G,B,A), e.g.\n"
-    "                       255,255,255 (default: all 0)\n"
-    "  --pixel-type N       0 or 1 grey, 3 RGB, 4 RGBA (default: from the image,\n"
-    "                       which it must match)\n"
-    "  --quiet              no progress bar\n"
-    "  --time               print the time FXApplyEffect took to stderr\n"
-    "\n"
-    "Images: PNG, JPEG, TIFF, BMP and GIF are read through WIC; PGM (P5), PPM (P6)\n"
-    "and PAM (P7, TUPLTYPE GRAYSCALE, RGB or RGB_ALPHA) with maxval 255 by fxhost.\n"
-    "The input's format comes from its contents, the output's from its extension:\n"
-    ".png .jpg .jpeg .tif .tiff .pgm .ppm .pam (JPEG drops alpha).\n"
-    "\n"
-    "Ctrl-C cancels a render; nothing is written then.\n"
-    "Exit status: 0 done, 1 the effect failed, 2 usage or input error, 3 cancelled.\n";
-
-const char* HelpText()
-{
-    return kHelpText;
-}
-
 // Walks the arguments of one command.
 class ArgCursor
 {

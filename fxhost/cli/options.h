@@ -1,4 +1,4 @@
-// fxhost's command line: the commands, their options, and the help text.
+// fxhost's command line: the commands and their options.
 #pragma once
 
 #include <cstdint>
@@ -59,5 +59,3 @@ EffectRect RectValue(const std::wstring& text);
 // built from --degrees, --width, --counter-clockwise and --high-quality with
 // the module's defaults for the missing ones; none when no option asks.
 std::optional<std::string> ParameterText(const ApplyOptions& options);
-// What --help prints.
-const char* HelpText();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/host_error.h"
+#include "cli/help_text.h"
 #include "cli/options.h"
 #include "commands/commands.h"
 
