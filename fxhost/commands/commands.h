@@ -2,8 +2,6 @@
 #pragma once
 
 #include "cli/options.h"
-#include "image/image.h"
-#include "run/effect_run.h"
 
 // Renders the input through the module's effect phase into the output.
 int RunApply(const ApplyOptions& options);
@@ -13,8 +11,3 @@ int RunQuery(const QueryOptions& options);
 int RunList();
 // Shows the module's dialog beside a live preview (edit_command.cpp).
 int RunEdit(const EditOptions& options);
-
-// The module and the render settings for an image that apply's options
-// choose; edit shares them.
-std::wstring ChooseModule(const ApplyOptions& options);
-EffectSettings ChooseSettings(const ApplyOptions& options, const Image& image);

@@ -15,6 +15,7 @@
 #include "image/file_handle.h"
 #include "image/image_io.h"
 #include "image/wic_io.h"
+#include "run/effect_choice.h"
 
 // The largest preview the window opens with; a smaller screen shrinks it.
 static const SIZE kMaxPreview = {800, 600};
