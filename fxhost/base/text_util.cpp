@@ -1,9 +1,7 @@
-// Text conversions, number parsing and file-name helpers of fxhost.
+// Text conversions, number parsing and message pieces of fxhost.
 #include "base/text_util.h"
 
 #include <windows.h>
-
-#include <cwctype>
 
 static std::string Narrow(const std::wstring& text, UINT codePage)
 {
@@ -73,18 +71,6 @@ std::vector<std::wstring> SplitCommas(const std::wstring& text)
             return pieces;
         start = comma + 1;
     }
-}
-
-std::wstring LowerExtension(const std::wstring& path)
-{
-    const size_t slash = path.find_last_of(L"\\/:");
-    const size_t dot = path.find_last_of(L'.');
-    if (dot == std::wstring::npos || (slash != std::wstring::npos && dot < slash))
-        return std::wstring();
-    std::wstring extension = path.substr(dot + 1);
-    for (wchar_t& c : extension)
-        c = (wchar_t)std::towlower(c);
-    return extension;
 }
 
 std::string SystemMessage(unsigned long error)

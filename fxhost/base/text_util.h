@@ -1,5 +1,6 @@
 // Text helpers of fxhost: conversions between the wide command line, UTF-8
-// messages and the module's ANSI texts, strict number parsing, file names.
+// messages and the module's ANSI texts, strict number parsing, and the
+// pieces of messages: system errors and quoted paths.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +20,6 @@ bool ParseInt32(const std::wstring& text, int32_t* value);
 // Splits "a,b,c" at the commas (empty pieces are kept).
 std::vector<std::wstring> SplitCommas(const std::wstring& text);
 
-// The extension of a path's file name, lower case, without the dot; empty
-// when the name has none.
-std::wstring LowerExtension(const std::wstring& path);
 // The message of a Win32 error code, without the trailing line break.
 std::string SystemMessage(unsigned long error);
 // "'<path>'" in UTF-8, for messages that name a file.

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/file_path.h"
 #include "base/host_error.h"
 #include "base/text_util.h"
 #include "edit/preview_image.h"
+#include "edit/window_class.h"
 #include "edit/window_owner.h"
 
 static const wchar_t kWindowClass[] = L"FxhostEdit";
@@ -19,29 +21,14 @@ static const int kButtonHeight = 25;
 static const int kProgressWidth = 200;
 static const SIZE kDialogFallback = {160, 200}; // when the module's dialog is gone
 
-static void RegisterWindowClasses(HINSTANCE instance, WNDPROC windowProc)
+// The panel paints the ground under the module's dialog, which paints no
+// background of its own; so the panel must not clip its children.
+static void RegisterWindowClasses(WNDPROC windowProc)
 {
-    WNDCLASSW windowClass = {};
-    if (!GetClassInfoW(instance, kWindowClass, &windowClass)) {
-        windowClass.lpfnWndProc = windowProc;
-        windowClass.hInstance = instance;
-        windowClass.hCursor = LoadCursorW(nullptr, (LPCWSTR)IDC_ARROW);
-        windowClass.hIcon = LoadIconW(nullptr, (LPCWSTR)IDI_APPLICATION);
-        windowClass.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
-        windowClass.lpszClassName = kWindowClass;
-        RegisterClassW(&windowClass);
-    }
-    // The panel paints the ground under the module's dialog, which paints
-    // no background of its own; so the panel must not clip its children.
-    WNDCLASSW panelClass = {};
-    if (!GetClassInfoW(instance, kPanelClass, &panelClass)) {
-        panelClass.lpfnWndProc = DefWindowProcW;
-        panelClass.hInstance = instance;
-        panelClass.hCursor = LoadCursorW(nullptr, (LPCWSTR)IDC_ARROW);
-        panelClass.hbrBackground = (HBRUSH)(COLOR_BTNFACE + 1);
-        panelClass.lpszClassName = kPanelClass;
-        RegisterClassW(&panelClass);
-    }
+    HBRUSH ground = (HBRUSH)(COLOR_BTNFACE + 1);
+    RegisterWindowClass(kWindowClass, windowProc, ground,
+                        LoadIconW(nullptr, (LPCWSTR)IDI_APPLICATION));
+    RegisterWindowClass(kPanelClass, DefWindowProcW, ground);
 }
 
 EditWindow::EditWindow(const EffectExports& effect, const ParmsExports& parms, Image& image,
@@ -61,18 +48,12 @@ EditWindow::~EditWindow()
         DeleteObject(m_font);
 }
 
-static std::wstring FileNameOf(const std::wstring& path)
-{
-    const size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
-
 void EditWindow::Create(SIZE maxPreview, DWORD style)
 {
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    RegisterWindowClasses(instance, &EditWindow::Proc);
+    RegisterWindowClasses(&EditWindow::Proc);
     m_font = CreateFontIndirectA(&m_dialogFont.font);
-    const std::wstring title = FileNameOf(m_options.apply.input) + L" - fxhost edit";
+    const std::wstring title = SplitPath(m_options.apply.input).name + L" - fxhost edit";
     m_window = CreateWindowExW(0, kWindowClass, title.c_str(), style | WS_CLIPCHILDREN, 0, 0, 640,
                                480, nullptr, nullptr, instance, this);
     if (!m_window)

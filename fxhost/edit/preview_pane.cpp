@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "edit/preview_image.h"
+#include "edit/window_class.h"
 #include "edit/window_owner.h"
 #include "edit/window_picture.h"
 
@@ -54,17 +55,10 @@ PreviewPane::~PreviewPane()
 
 HWND PreviewPane::Create(HWND parent, int id)
 {
-    HINSTANCE instance = GetModuleHandleW(nullptr);
-    WNDCLASSW windowClass = {};
-    if (!GetClassInfoW(instance, kPreviewClass, &windowClass)) {
-        windowClass.lpfnWndProc = &PreviewPane::Proc;
-        windowClass.hInstance = instance;
-        windowClass.hCursor = LoadCursorW(nullptr, (LPCWSTR)IDC_ARROW);
-        windowClass.lpszClassName = kPreviewClass;
-        RegisterClassW(&windowClass);
-    }
+    // The pane paints its whole client area itself.
+    RegisterWindowClass(kPreviewClass, &PreviewPane::Proc);
     m_window = CreateWindowExW(WS_EX_CLIENTEDGE, kPreviewClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 1,
-                               1, parent, (HMENU)(INT_PTR)id, instance, this);
+                               1, parent, (HMENU)(INT_PTR)id, GetModuleHandleW(nullptr), this);
     return m_window;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "base/file_path.h"
 #include "base/host_error.h"
 #include "base/text_util.h"
 #include "image/file_handle.h"
@@ -93,8 +94,9 @@ static void WriteFormat(const std::wstring& path, const Image& image, ImageForma
 // image to be written into before it takes the path's name.
 static std::wstring CreatePartialFile(const std::wstring& path)
 {
-    const size_t slash = path.find_last_of(L"\\/:");
-    const std::wstring folder = slash == std::wstring::npos ? L"." : path.substr(0, slash + 1);
+    std::wstring folder = SplitPath(path).folder;
+    if (folder.empty())
+        folder = L".";
     wchar_t name[MAX_PATH];
     if (!GetTempFileNameW(folder.c_str(), kPartialPrefix, 0, name))
         FailInput("cannot write " + Quoted(path) + ": " + SystemMessage(GetLastError()));

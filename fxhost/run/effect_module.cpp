@@ -1,6 +1,7 @@
 // Loading effect modules and finding their exports.
 #include "run/effect_module.h"
 
+#include "base/file_path.h"
 #include "base/host_error.h"
 #include "base/text_util.h"
 
@@ -17,8 +18,7 @@ std::wstring DefaultModulePath()
         }
         path.resize(path.size() * 2);
     }
-    const size_t slash = path.find_last_of(L"\\/");
-    return path.substr(0, slash == std::wstring::npos ? 0 : slash + 1) + kDefaultModuleName;
+    return SplitPath(path).folder + kDefaultModuleName;
 }
 
 // The full path of a module file that exists under the given path (relative
