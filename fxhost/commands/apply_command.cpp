@@ -4,9 +4,7 @@
 #include <cstdio>
 
 #include "base/host_error.h"
-#include "base/text_util.h"
 #include "commands/commands.h"
-#include "image/file_handle.h"
 #include "image/image_io.h"
 #include "image/wic_io.h"
 #include "run/effect_choice.h"
@@ -41,11 +39,7 @@ static void CheckOutcome(const EffectOutcome& outcome)
 int RunApply(const ApplyOptions& options)
 {
     const ImageFormat outputFormat = OutputFormatOf(options.output);
-    // The output replaces its file as a whole: never let that be the input.
-    if (IsSameFile(options.input, options.output))
-        FailInput("the OUTPUT " + Quoted(options.output) +
-                  " is the INPUT file; choose another "
-                  "name, the input is never overwritten");
+    CheckOutputIsNotInput(options.input, options.output);
     EffectModule module(ChooseModule(options));
     const EffectExports exports = RequireEffectExports(module);
     ComSession com;

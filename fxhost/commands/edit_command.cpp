@@ -12,7 +12,6 @@
 #include "commands/commands.h"
 #include "edit/edit_window.h"
 #include "edit/window_picture.h"
-#include "image/file_handle.h"
 #include "image/image_io.h"
 #include "image/wic_io.h"
 #include "run/effect_choice.h"
@@ -106,10 +105,7 @@ int RunEdit(const EditOptions& options)
 {
     if (!options.apply.output.empty()) {
         OutputFormatOf(options.apply.output);
-        if (IsSameFile(options.apply.input, options.apply.output))
-            FailInput("the OUTPUT " + Quoted(options.apply.output) +
-                      " is the INPUT file; choose "
-                      "another name, the input is never overwritten");
+        CheckOutputIsNotInput(options.apply.input, options.apply.output);
     }
     if (!options.screenshot.empty())
         CheckFormatHolds(OutputFormatOf(options.screenshot), 3, options.screenshot);

@@ -11,7 +11,6 @@
 #include "base/host_error.h"
 #include "base/text_util.h"
 #include "edit/edit_window.h"
-#include "image/file_handle.h"
 #include "image/image_io.h"
 
 // The progress bar the running Apply feeds; the module's callback carries
@@ -63,10 +62,7 @@ void EditWindow::RenderAndWrite(const std::wstring& output)
 {
     const ImageFormat format = OutputFormatOf(output);
     CheckFormatHolds(format, m_image.channels, output);
-    if (IsSameFile(m_options.apply.input, output))
-        FailInput("the output " + Quoted(output) +
-                  " is the input file; the input is never "
-                  "overwritten");
+    CheckOutputIsNotInput(m_options.apply.input, output);
     EffectSettings settings = m_settings;
     settings.parameterText = m_parms.Text();
     settings.showProgress = false;

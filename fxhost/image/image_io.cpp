@@ -62,6 +62,13 @@ void CheckFormatHolds(ImageFormat format, int channels, const std::wstring& path
                   "; PAM takes every kind)");
 }
 
+void CheckOutputIsNotInput(const std::wstring& input, const std::wstring& output)
+{
+    if (IsSameFile(input, output))
+        FailInput("the OUTPUT " + Quoted(output) +
+                  " is the INPUT file; choose another name, the input is never overwritten");
+}
+
 Image ReadImage(const std::wstring& path)
 {
     uint8_t magic[8];

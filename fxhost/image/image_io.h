@@ -16,6 +16,11 @@ ImageFormat OutputFormatOf(const std::wstring& path);
 // channels (PGM is grey only, PPM RGB only; JPEG takes any and drops alpha).
 void CheckFormatHolds(ImageFormat format, int channels, const std::wstring& path);
 
+// Throws a usage HostError when the output names the input's file, under
+// any spelling: writing replaces the output as a whole, and the input is
+// never overwritten.
+void CheckOutputIsNotInput(const std::wstring& input, const std::wstring& output);
+
 // Reads an image file of any supported format; throws a HostError naming
 // the problem. COM must be initialised on the thread (ComSession).
 Image ReadImage(const std::wstring& path);
