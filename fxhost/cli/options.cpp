@@ -1,14 +1,11 @@
 // Parsing of fxhost's command line into the options of its commands.
 #include "cli/options.h"
 
-#include <cstdio>
-
 #include "base/host_error.h"
 #include "base/text_util.h"
 
-// The module's defaults, used for the friendly options the user leaves out.
-static const int32_t kDefaultDegrees = 90;
-static const int32_t kDefaultWidth = 100;
+// The fields of the parameter text "D C W Q" that the friendly options give.
+enum ParameterField { kDegreesField, kClockwiseField, kWidthField, kQualityField, kFieldCount };
 
 // Walks the arguments of one command.
 class ArgCursor
@@ -107,15 +104,19 @@ static bool ApplyValueOption(const std::wstring& arg, ArgCursor& cursor, ApplyOp
     FailInput("unknown option '" + Utf8(arg) + "' (see fxhost --help)");
 }
 
+// True when --degrees, --width, --counter-clockwise or --high-quality is given.
+static bool HasFriendlyOptions(const ApplyOptions& options)
+{
+    return options.degrees || options.width || options.counterClockwise || options.highQuality;
+}
+
 static void CheckApplyOptions(const ApplyOptions& options, size_t files)
 {
     if (files != 2)
         FailInput("apply needs an INPUT and an OUTPUT file (see fxhost --help)");
     if (!options.module.empty() && !options.effect.empty())
         FailInput("--module and --effect cannot be used together");
-    const bool friendly =
-        options.degrees || options.width || options.counterClockwise || options.highQuality;
-    if (options.params && friendly)
+    if (options.params && HasFriendlyOptions(options))
         FailInput("--params cannot be mixed with --degrees, --width, --counter-clockwise or "
                   "--high-quality");
     if (options.pixelType && *options.pixelType != 0 && *options.pixelType != 1 &&
@@ -191,15 +192,45 @@ CommandLine ParseCommandLine(const std::vector<std::wstring>& args)
     return line;
 }
 
-std::optional<std::string> ParameterText(const ApplyOptions& options)
+// The blank-separated fields of a parameter text; blanks are the space and
+// the control characters, as the module reads them.
+static std::vector<std::string> FieldsOf(const std::string& text)
+{
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (;;) {
+        while (start < text.size() && (unsigned char)text[start] <= ' ')
+            ++start;
+        if (start == text.size())
+            return fields;
+        size_t end = start;
+        while (end < text.size() && (unsigned char)text[end] > ' ')
+            ++end;
+        fields.push_back(text.substr(start, end - start));
+        start = end;
+    }
+}
+
+std::optional<std::string> ParameterText(const ApplyOptions& options,
+                                         const std::function<std::string()>& moduleDefaults)
 {
     if (options.params)
         return Ansi(*options.params);
-    if (!options.degrees && !options.width && !options.counterClockwise && !options.highQuality)
+    if (!HasFriendlyOptions(options))
         return std::nullopt;
-    char text[64];
-    snprintf(text, sizeof text, "%ld %d %ld %d", (long)options.degrees.value_or(kDefaultDegrees),
-             options.counterClockwise ? 0 : 1, (long)options.width.value_or(kDefaultWidth),
-             options.highQuality ? 1 : 0);
-    return std::string(text);
+    std::vector<std::string> fields = FieldsOf(moduleDefaults());
+    if (fields.size() < kFieldCount)
+        fields.resize(kFieldCount, "0");
+    if (options.degrees)
+        fields[kDegreesField] = std::to_string(*options.degrees);
+    if (options.counterClockwise)
+        fields[kClockwiseField] = "0";
+    if (options.width)
+        fields[kWidthField] = std::to_string(*options.width);
+    if (options.highQuality)
+        fields[kQualityField] = "1";
+    std::string text;
+    for (const std::string& field : fields)
+        text += (text.empty() ? "" : " ") + field;
+    return text;
 }

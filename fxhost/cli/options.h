@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -55,7 +56,10 @@ CommandLine ParseCommandLine(const std::vector<std::wstring>& args);
 EditOptions ParseEditOptions(const std::vector<std::wstring>& args);
 // "L,T,R,B" as an effect rectangle; throws a usage HostError.
 EffectRect RectValue(const std::wstring& text);
-// The parameter text the options ask for: --params as given, or the text
-// built from --degrees, --width, --counter-clockwise and --high-quality with
-// the module's defaults for the missing ones; none when no option asks.
-std::optional<std::string> ParameterText(const ApplyOptions& options);
+// The parameter text the options ask for: --params as given; none when no
+// option asks (the module then starts from its defaults); otherwise the
+// module's default text, which moduleDefaults gives (asked only then), with
+// the fields that --degrees, --counter-clockwise, --width and --high-quality
+// give replaced. A field the defaults lack is 0, as the module would read it.
+std::optional<std::string> ParameterText(const ApplyOptions& options,
+                                         const std::function<std::string()>& moduleDefaults);

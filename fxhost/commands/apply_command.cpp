@@ -46,7 +46,7 @@ int RunApply(const ApplyOptions& options)
     WatchForCancel();
 
     Image source = ReadImage(options.input);
-    const EffectSettings settings = ChooseSettings(options, source);
+    const EffectSettings settings = ChooseSettings(options, source, module);
     CheckFormatHolds(outputFormat, source.channels, options.output);
     Image destination = CopyImage(source);
     const EffectOutcome outcome = RunEffect(exports, source, destination, settings);

@@ -116,7 +116,7 @@ int RunEdit(const EditOptions& options)
     InitCommonControlClasses();
 
     Image image = ReadImage(options.apply.input);
-    const EffectSettings settings = ChooseSettings(options.apply, image);
+    const EffectSettings settings = ChooseSettings(options.apply, image, module);
     if (!options.apply.output.empty())
         CheckFormatHolds(OutputFormatOf(options.apply.output), image.channels,
                          options.apply.output);

@@ -6,6 +6,7 @@
 #include "base/host_error.h"
 #include "base/text_util.h"
 #include "run/effect_module.h"
+#include "run/module_defaults.h"
 #include "run/registry_list.h"
 
 std::wstring ChooseModule(const ApplyOptions& options)
@@ -43,10 +44,12 @@ static EffectRect ChooseRect(const ApplyOptions& options, const Image& image)
     return r;
 }
 
-EffectSettings ChooseSettings(const ApplyOptions& options, const Image& image)
+EffectSettings ChooseSettings(const ApplyOptions& options, const Image& image,
+                              const EffectModule& module)
 {
     EffectSettings settings;
-    settings.parameterText = ParameterText(options);
+    settings.parameterText =
+        ParameterText(options, [&module] { return ModuleDefaultText(module); });
     settings.pixelType = ChoosePixelType(options, image);
     settings.rect = ChooseRect(options, image);
     settings.background = options.background;
