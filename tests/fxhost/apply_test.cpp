@@ -189,6 +189,41 @@ TEST(FxhostApply, FriendlyOptionsBuildTheParameterText)
                                   ReadNetpbm(folder.Path(L"out.ppm"))));
 }
 
+// The built module reads a field missing from its text as 0, not as its
+// default: the fields the friendly options leave out must be the module's
+// defaults, "90 1 100 0", so each render matches the full text's.
+TEST(FxhostApply, FriendlyOptionsTakeTheOtherFieldsFromTheModule)
+{
+    struct Case {
+        std::vector<std::wstring> options;
+        const wchar_t* params;
+    };
+    const Case cases[] = {
+        {{L"--width", L"40"}, L"90 1 40 0"},
+        {{L"--degrees", L"120"}, L"120 1 100 0"},
+        {{L"--counter-clockwise"}, L"90 0 100 0"},
+        {{L"--high-quality"}, L"90 1 100 1"},
+        {{L"--degrees", L"45", L"--width", L"20", L"--high-quality"}, L"45 1 20 1"},
+    };
+    ScratchFolder folder;
+    WritePicture(folder.Path(L"in.ppm"), PatternPicture(kWidth, kHeight, 3));
+    const std::vector<std::wstring> base = {L"apply", L"--quiet", L"--module", BuiltFile(kModule)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.params));
+        std::vector<std::wstring> friendly = base;
+        friendly.insert(friendly.end(), c.options.begin(), c.options.end());
+        friendly.insert(friendly.end(), {L"in.ppm", L"friendly.ppm"});
+        std::vector<std::wstring> full = base;
+        full.insert(full.end(), {L"--params", c.params, L"in.ppm", L"full.ppm"});
+        FxhostRun run = folder.Run(friendly);
+        ASSERT_EQ(0u, run.exitCode) << run.err;
+        run = folder.Run(full);
+        ASSERT_EQ(0u, run.exitCode) << run.err;
+        EXPECT_EQ("", FirstDifference(ReadNetpbm(folder.Path(L"full.ppm")),
+                                      ReadNetpbm(folder.Path(L"friendly.ppm"))));
+    }
+}
+
 // Converting through fxhost with a module that writes nothing: every format
 // keeps the pixels and the channels.
 TEST(FxhostApply, ReadsAndWritesEveryFormatLosslessly)

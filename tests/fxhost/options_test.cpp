@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "host_error.h"
-#include "options.h"
+#include "base/host_error.h"
+#include "cli/options.h"
 
 namespace
 {
@@ -17,9 +17,13 @@ std::vector<std::wstring> Args(std::initializer_list<const wchar_t*> args)
     return std::vector<std::wstring>(args.begin(), args.end());
 }
 
-std::string TextOf(const ApplyOptions& options)
+// The built module's default parameter text, as its dialog first shows it.
+const char kModuleDefaults[] = "90 1 100 0";
+
+std::string TextOf(const ApplyOptions& options, const char* defaults = kModuleDefaults)
 {
-    const std::optional<std::string> text = ParameterText(options);
+    const std::optional<std::string> text =
+        ParameterText(options, [defaults] { return std::string(defaults); });
     return text ? "'" + *text + "'" : "none";
 }
 
@@ -45,6 +49,41 @@ TEST(FxhostOptions, ParameterTextFromParamsOrFriendlyOptions)
         const CommandLine line = ParseCommandLine(c.args);
         ASSERT_EQ(Command::Apply, line.command);
         EXPECT_EQ(c.text, TextOf(line.apply)) << c.text;
+    }
+}
+
+// The fields the friendly options leave out are the module's, whatever they
+// are; a module that tells none gets 0 there, as it would read them. The
+// module is asked only when a friendly option needs its defaults.
+TEST(FxhostOptions, FriendlyOptionsKeepTheModulesOtherFields)
+{
+    struct Case {
+        std::vector<std::wstring> args;
+        const char* defaults;
+        const char* text;
+    };
+    const Case cases[] = {
+        {Args({L"apply", L"--width", L"40", L"a", L"b"}), "30 0 60 1", "'30 0 40 1'"},
+        {Args({L"apply", L"--degrees", L"5", L"a", L"b"}), "30 0 60 1", "'5 0 60 1'"},
+        {Args({L"apply", L"--counter-clockwise", L"a", L"b"}), "30 1 60 1", "'30 0 60 1'"},
+        {Args({L"apply", L"--high-quality", L"a", L"b"}), "30 0 60 0", "'30 0 60 1'"},
+        {Args({L"apply", L"--width", L"40", L"a", L"b"}), "\t30  0\r\n60 1 ", "'30 0 40 1'"},
+        {Args({L"apply", L"--width", L"40", L"a", L"b"}), "", "'0 0 40 0'"},
+        {Args({L"apply", L"--degrees", L"5", L"a", L"b"}), "7 1", "'5 1 0 0'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("defaults '" + std::string(c.defaults) + "'");
+        EXPECT_EQ(c.text, TextOf(ParseCommandLine(c.args).apply, c.defaults));
+    }
+    for (const ApplyOptions& options :
+         {ParseCommandLine(Args({L"apply", L"a", L"b"})).apply,
+          ParseCommandLine(Args({L"apply", L"--params", L"1 0 2 1", L"a", L"b"})).apply}) {
+        bool asked = false;
+        ParameterText(options, [&asked] {
+            asked = true;
+            return std::string(kModuleDefaults);
+        });
+        EXPECT_FALSE(asked);
     }
 }
 

@@ -4,8 +4,8 @@
 
 #include "edit_test_images.h"
 #include "fxhost_run.h"
-#include "image_io.h"
-#include "wic_io.h"
+#include "image/image_io.h"
+#include "image/wic_io.h"
 
 namespace
 {

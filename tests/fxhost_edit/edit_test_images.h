@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "image.h"
+#include "image/image.h"
 
 // An RGB image whose bytes differ from their neighbours' in a way that
 // depends on the position and the channel.

@@ -10,13 +10,13 @@
 #include <memory>
 #include <set>
 
+#include "edit/edit_window.h"
+#include "edit/preview_image.h"
 #include "edit_test_images.h"
-#include "edit_window.h"
 #include "fxhost_run.h"
 #include "iat_patch.h"
-#include "image_io.h"
-#include "preview_image.h"
-#include "wic_io.h"
+#include "image/image_io.h"
+#include "image/wic_io.h"
 
 namespace
 {

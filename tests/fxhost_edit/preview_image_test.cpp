@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "preview_image.h"
+#include "edit/preview_image.h"
 
 namespace
 {

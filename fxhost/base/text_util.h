@@ -1,0 +1,26 @@
+// Text helpers of fxhost: conversions between the wide command line, UTF-8
+// messages and the module's ANSI texts, strict number parsing, and the
+// pieces of messages: system errors and quoted paths.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// UTF-8 form of a wide text, for messages.
+std::string Utf8(const std::wstring& text);
+// Wide form of a UTF-8 text.
+std::wstring Wide(const std::string& text);
+// The text in the process's ANSI code page, as modules read their texts.
+std::string Ansi(const std::wstring& text);
+
+// Reads a whole signed 32-bit decimal number (optional sign, digits only);
+// false for anything else, including values out of range.
+bool ParseInt32(const std::wstring& text, int32_t* value);
+// Splits "a,b,c" at the commas (empty pieces are kept).
+std::vector<std::wstring> SplitCommas(const std::wstring& text);
+
+// The message of a Win32 error code, without the trailing line break.
+std::string SystemMessage(unsigned long error);
+// "'<path>'" in UTF-8, for messages that name a file.
+std::string Quoted(const std::wstring& path);

@@ -1,0 +1,236 @@
+// Parsing of fxhost's command line into the options of its commands.
+#include "cli/options.h"
+
+#include "base/host_error.h"
+#include "base/text_util.h"
+
+// The fields of the parameter text "D C W Q" that the friendly options give.
+enum ParameterField { kDegreesField, kClockwiseField, kWidthField, kQualityField, kFieldCount };
+
+// Walks the arguments of one command.
+class ArgCursor
+{
+  public:
+    ArgCursor(const std::vector<std::wstring>& args, size_t first) : m_args(args), m_next(first) {}
+    bool Done() const { return m_next >= m_args.size(); }
+    const std::wstring& Next() { return m_args[m_next++]; }
+    const std::wstring& Value(const std::wstring& option)
+    {
+        if (Done())
+            FailInput("option " + Utf8(option) + " needs a value (see fxhost --help)");
+        return Next();
+    }
+
+  private:
+    const std::vector<std::wstring>& m_args;
+    size_t m_next;
+};
+
+static int32_t IntValue(const std::wstring& option, const std::wstring& text)
+{
+    int32_t value;
+    if (!ParseInt32(text, &value))
+        FailInput("option " + Utf8(option) + " takes a 32-bit whole number, not '" + Utf8(text) +
+                  "'");
+    return value;
+}
+
+EffectRect RectValue(const std::wstring& text)
+{
+    const std::vector<std::wstring> pieces = SplitCommas(text);
+    int32_t v[4];
+    if (pieces.size() != 4 || !ParseInt32(pieces[0], &v[0]) || !ParseInt32(pieces[1], &v[1]) ||
+        !ParseInt32(pieces[2], &v[2]) || !ParseInt32(pieces[3], &v[3]))
+        FailInput("--rect takes four whole numbers L,T,R,B, not '" + Utf8(text) + "'");
+    return EffectRect{v[0], v[1], v[2], v[3]};
+}
+
+static std::vector<uint8_t> BackgroundValue(const std::wstring& text)
+{
+    std::vector<uint8_t> bytes;
+    for (const std::wstring& piece : SplitCommas(text)) {
+        int32_t value;
+        if (!ParseInt32(piece, &value) || value < 0 || value > 255 || bytes.size() == 4)
+            FailInput("--background takes 1, 3 or 4 byte values 0 to 255 separated by commas, "
+                      "not '" +
+                      Utf8(text) + "'");
+        bytes.push_back((uint8_t)value);
+    }
+    return bytes;
+}
+
+// Options that take no value; false when the argument is none of them.
+static bool ApplyFlag(const std::wstring& arg, ApplyOptions& options)
+{
+    if (arg == L"--counter-clockwise")
+        options.counterClockwise = true;
+    else if (arg == L"--high-quality")
+        options.highQuality = true;
+    else if (arg == L"--quiet")
+        options.quiet = true;
+    else if (arg == L"--time")
+        options.time = true;
+    else
+        return false;
+    return true;
+}
+
+// Options with a value; false when the argument is none of them.
+static bool ApplyValueOption(const std::wstring& arg, ArgCursor& cursor, ApplyOptions& options)
+{
+    if (arg == L"--module")
+        options.module = cursor.Value(arg);
+    else if (arg == L"--effect")
+        options.effect = cursor.Value(arg);
+    else if (arg == L"--params")
+        options.params = cursor.Value(arg);
+    else if (arg == L"--degrees")
+        options.degrees = IntValue(arg, cursor.Value(arg));
+    else if (arg == L"--width")
+        options.width = IntValue(arg, cursor.Value(arg));
+    else if (arg == L"--rect")
+        options.rect = RectValue(cursor.Value(arg));
+    else if (arg == L"--background")
+        options.background = BackgroundValue(cursor.Value(arg));
+    else if (arg == L"--pixel-type")
+        options.pixelType = IntValue(arg, cursor.Value(arg));
+    else
+        return false;
+    return true;
+}
+
+[[noreturn]] static void FailUnknown(const std::wstring& arg)
+{
+    FailInput("unknown option '" + Utf8(arg) + "' (see fxhost --help)");
+}
+
+// True when --degrees, --width, --counter-clockwise or --high-quality is given.
+static bool HasFriendlyOptions(const ApplyOptions& options)
+{
+    return options.degrees || options.width || options.counterClockwise || options.highQuality;
+}
+
+static void CheckApplyOptions(const ApplyOptions& options, size_t files)
+{
+    if (files != 2)
+        FailInput("apply needs an INPUT and an OUTPUT file (see fxhost --help)");
+    if (!options.module.empty() && !options.effect.empty())
+        FailInput("--module and --effect cannot be used together");
+    if (options.params && HasFriendlyOptions(options))
+        FailInput("--params cannot be mixed with --degrees, --width, --counter-clockwise or "
+                  "--high-quality");
+    if (options.pixelType && *options.pixelType != 0 && *options.pixelType != 1 &&
+        *options.pixelType != 3 && *options.pixelType != 4)
+        FailInput("--pixel-type takes 0, 1, 3 or 4");
+}
+
+static ApplyOptions ParseApply(ArgCursor cursor)
+{
+    ApplyOptions options;
+    std::vector<std::wstring> files;
+    bool optionsEnded = false;
+    while (!cursor.Done()) {
+        const std::wstring& arg = cursor.Next();
+        if (optionsEnded || arg.size() < 2 || arg[0] != L'-')
+            files.push_back(arg);
+        else if (arg == L"--")
+            optionsEnded = true;
+        else if (!ApplyFlag(arg, options) && !ApplyValueOption(arg, cursor, options))
+            FailUnknown(arg);
+    }
+    CheckApplyOptions(options, files.size());
+    options.input = files[0];
+    options.output = files[1];
+    return options;
+}
+
+static QueryOptions ParseQuery(ArgCursor cursor)
+{
+    QueryOptions options;
+    while (!cursor.Done()) {
+        const std::wstring& arg = cursor.Next();
+        if (arg == L"--module")
+            options.module = cursor.Value(arg);
+        else if (arg.size() > 1 && arg[0] == L'-')
+            FailUnknown(arg);
+        else
+            FailInput("query takes no file; use --module PATH");
+    }
+    return options;
+}
+
+CommandLine ParseCommandLine(const std::vector<std::wstring>& args)
+{
+    CommandLine line;
+    if (args.empty())
+        FailInput("no command given (see fxhost --help)");
+    const std::wstring& name = args[0];
+    // --help and --version anywhere win over everything else.
+    for (const std::wstring& arg : args)
+        if (arg == L"--help" || arg == L"-h" || arg == L"--version") {
+            line.command = arg == L"--version" ? Command::Version : Command::Help;
+            return line;
+        }
+    if (name == L"apply") {
+        line.command = Command::Apply;
+        line.apply = ParseApply(ArgCursor(args, 1));
+    } else if (name == L"query") {
+        line.command = Command::Query;
+        line.query = ParseQuery(ArgCursor(args, 1));
+    } else if (name == L"list") {
+        line.command = Command::List;
+        if (args.size() > 1)
+            FailInput("list takes no arguments");
+    } else if (name == L"edit") {
+        line.command = Command::Edit;
+        line.edit = ParseEditOptions(std::vector<std::wstring>(args.begin() + 1, args.end()));
+    } else if (name == L"help") {
+        line.command = Command::Help;
+    } else {
+        FailInput("unknown command '" + Utf8(name) + "' (see fxhost --help)");
+    }
+    return line;
+}
+
+// The blank-separated fields of a parameter text; blanks are the space and
+// the control characters, as the module reads them.
+static std::vector<std::string> FieldsOf(const std::string& text)
+{
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (;;) {
+        while (start < text.size() && (unsigned char)text[start] <= ' ')
+            ++start;
+        if (start == text.size())
+            return fields;
+        size_t end = start;
+        while (end < text.size() && (unsigned char)text[end] > ' ')
+            ++end;
+        fields.push_back(text.substr(start, end - start));
+        start = end;
+    }
+}
+
+std::optional<std::string> ParameterText(const ApplyOptions& options,
+                                         const std::function<std::string()>& moduleDefaults)
+{
+    if (options.params)
+        return Ansi(*options.params);
+    if (!HasFriendlyOptions(options))
+        return std::nullopt;
+    std::vector<std::string> fields = FieldsOf(moduleDefaults());
+    if (fields.size() < kFieldCount)
+        fields.resize(kFieldCount, "0");
+    if (options.degrees)
+        fields[kDegreesField] = std::to_string(*options.degrees);
+    if (options.counterClockwise)
+        fields[kClockwiseField] = "0";
+    if (options.width)
+        fields[kWidthField] = std::to_string(*options.width);
+    if (options.highQuality)
+        fields[kQualityField] = "1";
+    std::string text;
+    for (const std::string& field : fields)
+        text += (text.empty() ? "" : " ") + field;
+    return text;
+}

@@ -1,0 +1,65 @@
+// fxhost's command line: the commands and their options.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class Command { Help, Version, Apply, Query, List, Edit };
+
+struct EffectRect {
+    int32_t left, top, right, bottom; // inclusive
+};
+
+struct ApplyOptions {
+    std::wstring module; // empty: from --effect, or the default module
+    std::wstring effect; // registered menu entry, e.g. "Distortion>Circular Ripple"
+    std::optional<std::wstring> params;
+    std::optional<int32_t> degrees;
+    std::optional<int32_t> width;
+    bool counterClockwise = false;
+    bool highQuality = false;
+    std::optional<EffectRect> rect;
+    std::vector<uint8_t> background; // empty: all zero
+    std::optional<int32_t> pixelType;
+    bool quiet = false;
+    bool time = false;
+    std::wstring input;
+    std::wstring output;
+};
+
+struct QueryOptions {
+    std::wstring module; // empty: the default module
+};
+
+// edit shares apply's --module, --params, --rect, INPUT and OUTPUT (which
+// may be empty: Apply then asks for a file name).
+struct EditOptions {
+    ApplyOptions apply;
+    std::wstring screenshot; // --screenshot FILE.png; empty: interactive
+};
+
+struct CommandLine {
+    Command command = Command::Help;
+    ApplyOptions apply;
+    QueryOptions query;
+    EditOptions edit;
+};
+
+// Parses the arguments after the program name; throws a usage HostError
+// naming the first problem.
+CommandLine ParseCommandLine(const std::vector<std::wstring>& args);
+// The options of edit, from the arguments after the command's name
+// (edit_options.cpp); throws a usage HostError.
+EditOptions ParseEditOptions(const std::vector<std::wstring>& args);
+// "L,T,R,B" as an effect rectangle; throws a usage HostError.
+EffectRect RectValue(const std::wstring& text);
+// The parameter text the options ask for: --params as given; none when no
+// option asks (the module then starts from its defaults); otherwise the
+// module's default text, which moduleDefaults gives (asked only then), with
+// the fields that --degrees, --counter-clockwise, --width and --high-quality
+// give replaced. A field the defaults lack is 0, as the module would read it.
+std::optional<std::string> ParameterText(const ApplyOptions& options,
+                                         const std::function<std::string()>& moduleDefaults);

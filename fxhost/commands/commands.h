@@ -1,0 +1,13 @@
+// fxhost's commands; each returns the exit code or throws a HostError.
+#pragma once
+
+#include "cli/options.h"
+
+// Renders the input through the module's effect phase into the output.
+int RunApply(const ApplyOptions& options);
+// Prints the module's exports and its FXQuery answers for codes 0 to 3.
+int RunQuery(const QueryOptions& options);
+// Prints the registered effects.
+int RunList();
+// Shows the module's dialog beside a live preview (edit_command.cpp).
+int RunEdit(const EditOptions& options);

@@ -1,0 +1,86 @@
+// fxhost: a host program for effect modules. Reads the command line, runs
+// the command and turns its errors into one line on stderr and an exit code.
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+#include <vector>
+
+#include "base/host_error.h"
+#include "cli/help_text.h"
+#include "cli/options.h"
+#include "commands/commands.h"
+
+// The last word on a crash, in the module or in fxhost: one line naming the
+// exception and the file it happened in, and the "effect failed" code.
+// Nothing has been written by then (the output appears only when complete).
+// Written with WriteFile, since the crash may have left the C runtime's
+// stream locks taken.
+static LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info)
+{
+    const EXCEPTION_RECORD* record = info->ExceptionRecord;
+    HMODULE where = nullptr;
+    char file[MAX_PATH] = "an unknown place";
+    if (GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                               GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                           (const char*)record->ExceptionAddress, &where))
+        GetModuleFileNameA(where, file, MAX_PATH);
+    char line[MAX_PATH + 128];
+    const int length = snprintf(line, sizeof line,
+                                "fxhost: crashed with exception 0x%08lX in '%s'; nothing written\n",
+                                (unsigned long)record->ExceptionCode, file);
+    DWORD written;
+    WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, (DWORD)std::min<int>(length, sizeof line - 1),
+              &written, nullptr);
+    TerminateProcess(GetCurrentProcess(), kExitEffectFailed);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+static int Run(const std::vector<std::wstring>& args)
+{
+    const CommandLine line = ParseCommandLine(args);
+    switch (line.command) {
+    case Command::Help:
+        fputs(HelpText(), stdout);
+        return kExitOk;
+    case Command::Version:
+        printf("fxhost %s\n", FXHOST_VERSION);
+        return kExitOk;
+    case Command::Apply:
+        return RunApply(line.apply);
+    case Command::Query:
+        return RunQuery(line.query);
+    case Command::List:
+        return RunList();
+    case Command::Edit:
+        return RunEdit(line.edit);
+    }
+    return kExitUsage;
+}
+
+int wmain(int argc, wchar_t** argv)
+{
+    // Plain line feeds: the output goes to Unix terminals and pipes as often as to consoles.
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+    // A module that cannot be loaded is reported on stderr, never in a message box.
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+    SetUnhandledExceptionFilter(ReportCrash);
+    std::vector<std::wstring> args(argv + 1, argv + argc);
+    int code;
+    try {
+        code = Run(args);
+    } catch (const HostError& error) {
+        fprintf(stderr, "fxhost: %s\n", error.what());
+        code = error.ExitCode();
+    } catch (const std::bad_alloc&) {
+        fputs("fxhost: not enough memory\n", stderr);
+        code = kExitUsage;
+    }
+    fflush(stdout);
+    return code;
+}

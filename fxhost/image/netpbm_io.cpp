@@ -1,0 +1,242 @@
+// Netpbm reading and writing: header parsing for P5, P6 and P7, then one
+// read or write of the packed pixel rows.
+#include "image/netpbm_io.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "base/host_error.h"
+#include "base/text_util.h"
+#include "image/file_handle.h"
+
+// The header must lie within the file's first bytes; real headers are far shorter.
+static const size_t kHeaderLimit = 64 * 1024;
+// Larger numbers are all too large for an image, so parsing saturates here.
+static const uint64_t kNumberCap = 1ull << 32;
+
+struct NetpbmHeader {
+    uint64_t width = 0, height = 0, depth = 0, maxval = 0;
+    std::string tupleType;
+    size_t bytes = 0; // length of the header, up to the first pixel byte
+};
+
+// Reads the header's numbers and words, skipping white space and # comments.
+class HeaderCursor
+{
+  public:
+    HeaderCursor(const uint8_t* start, size_t size)
+        : m_p(start), m_start(start), m_end(start + size)
+    {
+    }
+    size_t Offset() const { return (size_t)(m_p - m_start); }
+    bool AtEnd() const { return m_p == m_end; }
+    static bool IsSpace(uint8_t c)
+    {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    }
+
+    void SkipSpaceAndComments()
+    {
+        while (m_p < m_end && (IsSpace(*m_p) || *m_p == '#')) {
+            if (*m_p == '#')
+                while (m_p < m_end && *m_p != '\n')
+                    ++m_p;
+            else
+                ++m_p;
+        }
+    }
+    bool Number(uint64_t* value)
+    {
+        SkipSpaceAndComments();
+        if (m_p == m_end || *m_p < '0' || *m_p > '9')
+            return false;
+        uint64_t n = 0;
+        for (; m_p < m_end && *m_p >= '0' && *m_p <= '9'; ++m_p)
+            n = std::min(n * 10 + (*m_p - '0'), kNumberCap);
+        *value = n;
+        return m_p < m_end && IsSpace(*m_p);
+    }
+    // One line, without its line feed; false when no line feed ends it.
+    bool Line(std::string* line)
+    {
+        const uint8_t* feed = (const uint8_t*)memchr(m_p, '\n', (size_t)(m_end - m_p));
+        if (!feed)
+            return false;
+        line->assign((const char*)m_p, (size_t)(feed - m_p));
+        m_p = feed + 1;
+        return true;
+    }
+    void Skip(size_t count) { m_p += std::min(count, (size_t)(m_end - m_p)); }
+
+  private:
+    const uint8_t* m_p;
+    const uint8_t* m_start;
+    const uint8_t* m_end;
+};
+
+[[noreturn]] static void FailHeader(const std::wstring& path, const std::string& what)
+{
+    FailInput("malformed Netpbm header in " + Quoted(path) + ": " + what);
+}
+
+bool LooksLikeNetpbm(const uint8_t* start, size_t size)
+{
+    return size >= 3 && start[0] == 'P' && start[1] >= '1' && start[1] <= '7' &&
+           HeaderCursor::IsSpace(start[2]);
+}
+
+// P5 and P6: width, height and maxval, then exactly one white-space byte.
+static NetpbmHeader ParsePlainHeader(HeaderCursor& cursor, int depth, const std::wstring& path)
+{
+    NetpbmHeader header;
+    header.depth = depth;
+    if (!cursor.Number(&header.width) || !cursor.Number(&header.height) ||
+        !cursor.Number(&header.maxval))
+        FailHeader(path, "expected width, height and maxval");
+    cursor.Skip(1);
+    header.bytes = cursor.Offset();
+    return header;
+}
+
+static std::string Trimmed(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos)
+        return std::string();
+    return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
+}
+
+static void ReadPamField(const std::string& keyword, const std::string& value, NetpbmHeader& header,
+                         const std::wstring& path)
+{
+    uint64_t* number = keyword == "WIDTH"    ? &header.width
+                       : keyword == "HEIGHT" ? &header.height
+                       : keyword == "DEPTH"  ? &header.depth
+                       : keyword == "MAXVAL" ? &header.maxval
+                                             : nullptr;
+    if (keyword == "TUPLTYPE") {
+        header.tupleType = value;
+        return;
+    }
+    std::string digits = value + "\n";
+    HeaderCursor cursor((const uint8_t*)digits.data(), digits.size());
+    if (!number || !cursor.Number(number))
+        FailHeader(path, "unexpected line '" + keyword + " " + value + "'");
+}
+
+// P7: "KEYWORD value" lines up to ENDHDR.
+static NetpbmHeader ParsePamHeader(HeaderCursor& cursor, const std::wstring& path)
+{
+    NetpbmHeader header;
+    std::string line;
+    cursor.Line(&line); // the rest of the magic number's line
+    for (;;) {
+        if (!cursor.Line(&line))
+            FailHeader(path, "no ENDHDR line");
+        line = Trimmed(line);
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (line == "ENDHDR")
+            break;
+        const size_t space = line.find_first_of(" \t");
+        const std::string keyword = line.substr(0, space);
+        ReadPamField(keyword, space == std::string::npos ? "" : Trimmed(line.substr(space)), header,
+                     path);
+    }
+    header.bytes = cursor.Offset();
+    if (!header.width || !header.height || !header.depth || !header.maxval)
+        FailHeader(path, "WIDTH, HEIGHT, DEPTH and MAXVAL are all needed");
+    return header;
+}
+
+static int PamChannels(const NetpbmHeader& header, const std::wstring& path)
+{
+    const int channels = header.tupleType == "GRAYSCALE"   ? 1
+                         : header.tupleType == "RGB"       ? 3
+                         : header.tupleType == "RGB_ALPHA" ? 4
+                                                           : 0;
+    if (!channels)
+        FailInput(Quoted(path) + " has TUPLTYPE '" + header.tupleType +
+                  "'; only GRAYSCALE, RGB and RGB_ALPHA are read");
+    if (header.depth != (uint64_t)channels)
+        FailHeader(path, "DEPTH " + std::to_string(header.depth) + " does not fit TUPLTYPE " +
+                             header.tupleType);
+    return channels;
+}
+
+static NetpbmHeader ParseHeader(const uint8_t* start, size_t size, const std::wstring& path,
+                                int* channels)
+{
+    if (!LooksLikeNetpbm(start, size))
+        FailHeader(path, "no magic number");
+    const char kind = (char)start[1];
+    if (kind < '5')
+        FailInput(Quoted(path) + " is a Netpbm P" + std::string(1, kind) +
+                  " file; only P5, P6 and P7 are read");
+    HeaderCursor cursor(start + 2, size - 2);
+    NetpbmHeader header = kind == '7' ? ParsePamHeader(cursor, path)
+                                      : ParsePlainHeader(cursor, kind == '5' ? 1 : 3, path);
+    header.bytes += 2;
+    *channels = kind == '7' ? PamChannels(header, path) : (int)header.depth;
+    if (header.maxval != 255)
+        FailInput(Quoted(path) + " has maxval " + std::to_string(header.maxval) +
+                  "; only 255 is read");
+    return header;
+}
+
+Image ReadNetpbm(const std::wstring& path)
+{
+    FileHandle file = FileHandle::OpenRead(path);
+    const uint64_t fileSize = file.Size();
+    std::vector<uint8_t> head((size_t)std::min<uint64_t>(fileSize, kHeaderLimit));
+    head.resize(file.ReadSome(head.data(), head.size()));
+
+    int channels = 0;
+    const NetpbmHeader header = ParseHeader(head.data(), head.size(), path, &channels);
+    const size_t bytes = CheckedImageBytes(header.width, header.height, channels);
+    if (fileSize - header.bytes < bytes)
+        FailInput(Quoted(path) + " is truncated: " + std::to_string(fileSize - header.bytes) +
+                  " of " + std::to_string(bytes) + " pixel bytes");
+
+    Image image = AllocateImage(header.width, header.height, channels);
+    const size_t buffered = std::min(head.size() - header.bytes, bytes);
+    memcpy(image.pixels.get(), head.data() + header.bytes, buffered);
+    file.ReadAll(image.pixels.get() + buffered, bytes - buffered);
+    return image;
+}
+
+bool NetpbmHolds(NetpbmKind kind, int channels)
+{
+    switch (kind) {
+    case NetpbmKind::Pgm:
+        return channels == 1;
+    case NetpbmKind::Ppm:
+        return channels == 3;
+    case NetpbmKind::Pam:
+        return channels == 1 || channels == 3 || channels == 4;
+    }
+    return false;
+}
+
+static std::string HeaderText(const Image& image, NetpbmKind kind)
+{
+    const std::string size = std::to_string(image.width) + " " + std::to_string(image.height);
+    if (kind != NetpbmKind::Pam)
+        return (kind == NetpbmKind::Pgm ? "P5\n" : "P6\n") + size + "\n255\n";
+    const char* tupleType = image.channels == 1   ? "GRAYSCALE"
+                            : image.channels == 3 ? "RGB"
+                                                  : "RGB_ALPHA";
+    return "P7\nWIDTH " + std::to_string(image.width) + "\nHEIGHT " + std::to_string(image.height) +
+           "\nDEPTH " + std::to_string(image.channels) + "\nMAXVAL 255\nTUPLTYPE " + tupleType +
+           "\nENDHDR\n";
+}
+
+void WriteNetpbm(const std::wstring& path, const Image& image, NetpbmKind kind)
+{
+    const std::string header = HeaderText(image, kind);
+    FileHandle file = FileHandle::Create(path);
+    file.WriteAll(header.data(), header.size());
+    // Image rows are packed, exactly as the file holds them.
+    file.WriteAll(image.pixels.get(), image.Bytes());
+}

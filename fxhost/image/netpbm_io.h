@@ -1,0 +1,22 @@
+// Netpbm images with maxval 255, read and written by hand: PGM (P5), PPM
+// (P6) and PAM (P7 with TUPLTYPE GRAYSCALE, RGB or RGB_ALPHA). The pixel
+// bytes go straight between the file and the image buffer.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "image/image.h"
+
+enum class NetpbmKind { Pgm, Ppm, Pam };
+
+// True when the file's first bytes are a Netpbm magic number ("P1" to "P7"
+// followed by white space).
+bool LooksLikeNetpbm(const uint8_t* start, size_t size);
+// Reads a P5, P6 or P7 file; throws a HostError naming the problem.
+Image ReadNetpbm(const std::wstring& path);
+// Whether the kind holds images of these channels (PGM grey, PPM RGB, PAM all).
+bool NetpbmHolds(NetpbmKind kind, int channels);
+// Writes the image; the kind must hold its channels.
+void WriteNetpbm(const std::wstring& path, const Image& image, NetpbmKind kind);

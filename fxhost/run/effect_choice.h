@@ -1,0 +1,20 @@
+// What the options of apply and edit choose: the module to load and the
+// settings of the render over an image.
+#pragma once
+
+#include <string>
+
+#include "cli/options.h"
+#include "image/image.h"
+#include "run/effect_module.h"
+#include "run/effect_run.h"
+
+// --module as given, the module registered for --effect, or the default
+// module; throws a usage HostError when --effect names no registered effect.
+std::wstring ChooseModule(const ApplyOptions& options);
+// The parameter text, pixel type, rectangle, background and progress the
+// options ask for, checked against the image; throws a usage HostError
+// naming the option that does not fit it. The fields of the parameter text
+// that the friendly options leave out come from the module's defaults.
+EffectSettings ChooseSettings(const ApplyOptions& options, const Image& image,
+                              const EffectModule& module);

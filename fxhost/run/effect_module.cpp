@@ -1,0 +1,69 @@
+// Loading effect modules and finding their exports.
+#include "run/effect_module.h"
+
+#include "base/file_path.h"
+#include "base/host_error.h"
+#include "base/text_util.h"
+
+static const wchar_t kDefaultModuleName[] = L"CircularRipple.dll";
+
+std::wstring DefaultModulePath()
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(nullptr, &path[0], (DWORD)path.size());
+        if (length < path.size()) {
+            path.resize(length);
+            break;
+        }
+        path.resize(path.size() * 2);
+    }
+    return SplitPath(path).folder + kDefaultModuleName;
+}
+
+// The full path of a module file that exists under the given path (relative
+// to the current folder); otherwise the path as given, for the platform's
+// search.
+static std::wstring ModuleFile(const std::wstring& path)
+{
+    wchar_t full[MAX_PATH];
+    const DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
+    if (length == 0 || length >= MAX_PATH || GetFileAttributesW(full) == INVALID_FILE_ATTRIBUTES)
+        return path;
+    return full;
+}
+
+EffectModule::EffectModule(const std::wstring& path) : m_path(path)
+{
+    // A module's own folder is searched for the DLLs it imports (for a full path).
+    m_module = LoadLibraryExW(ModuleFile(path).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!m_module)
+        FailInput("cannot load the module " + Quoted(path) + ": " + SystemMessage(GetLastError()));
+}
+
+EffectModule::~EffectModule()
+{
+    FreeLibrary(m_module);
+}
+
+void* EffectModule::Find(const char* name) const
+{
+    return (void*)GetProcAddress(m_module, name);
+}
+
+void* EffectModule::RequireAddress(const char* name) const
+{
+    void* address = Find(name);
+    if (!address)
+        FailInput("the module " + Quoted(m_path) + " does not export " + name);
+    return address;
+}
+
+EffectExports RequireEffectExports(const EffectModule& module)
+{
+    EffectExports exports;
+    exports.begin = module.Require<FXBeginEffectFn>("FXBeginEffect");
+    exports.apply = module.Require<FXApplyEffectFn>("FXApplyEffect");
+    exports.end = module.Require<FXEndEffectFn>("FXEndEffect");
+    return exports;
+}
