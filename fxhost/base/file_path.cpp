@@ -1,7 +1,15 @@
-// Cutting paths into folder, name and extension.
+// Cutting paths into folder, name and extension, and making them full.
 #include "base/file_path.h"
 
+#include <windows.h>
+
 #include <cwctype>
+
+#include "base/text_util.h"
+
+// Wine's own conversion of a Unix path into a drive path, allocated on the
+// process heap; the platform has it only under Wine.
+typedef WCHAR*(CDECL* UnixToDosFn)(const char* unixPath);
 
 PathParts SplitPath(const std::wstring& path)
 {
@@ -21,4 +29,62 @@ std::wstring LowerExtension(const std::wstring& path)
     for (wchar_t& c : extension)
         c = (wchar_t)std::towlower(c);
     return extension;
+}
+
+static bool IsSeparator(wchar_t c)
+{
+    return c == L'\\' || c == L'/';
+}
+
+std::wstring FolderOf(const std::wstring& path)
+{
+    std::wstring folder = SplitPath(path).folder;
+    // A root ("/", "C:\") keeps its separator: without it, it names another place.
+    while (folder.size() > 1 && IsSeparator(folder.back()) && folder[folder.size() - 2] != L':')
+        folder.pop_back();
+    return folder;
+}
+
+PathKind KindOf(const std::wstring& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return PathKind::Missing;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::Folder : PathKind::File;
+}
+
+std::wstring SystemPath(const std::wstring& path)
+{
+    if (path.empty() || path[0] != L'/')
+        return path;
+    const auto unixToDos = (UnixToDosFn)(void*)GetProcAddress(GetModuleHandleW(L"kernel32.dll"),
+                                                              "wine_get_dos_file_name");
+    if (!unixToDos)
+        return path;
+    WCHAR* dos = unixToDos(Utf8(path).c_str());
+    if (!dos)
+        return path;
+    const std::wstring result(dos);
+    HeapFree(GetProcessHeap(), 0, dos);
+    return result;
+}
+
+std::wstring FullPath(const std::wstring& path)
+{
+    const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (size == 0)
+        return path;
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(path.c_str(), size, &full[0], nullptr);
+    if (length == 0 || length >= size)
+        return path;
+    full.resize(length);
+    return full;
+}
+
+bool SamePath(const std::wstring& a, const std::wstring& b)
+{
+    const std::wstring fullA = FullPath(a), fullB = FullPath(b);
+    return CompareStringOrdinal(fullA.c_str(), (int)fullA.size(), fullB.c_str(), (int)fullB.size(),
+                                TRUE) == CSTR_EQUAL;
 }

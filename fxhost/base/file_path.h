@@ -1,5 +1,6 @@
 // Paths as the user gives them: where the folder ends and the file name
-// begins, and the name's extension.
+// begins, the name's extension, what the path names on disk, and the form
+// the system takes it in.
 #pragma once
 
 #include <string>
@@ -16,3 +17,23 @@ PathParts SplitPath(const std::wstring& path);
 // The extension of a path's file name, lower case, without the dot; empty
 // when the name has none.
 std::wstring LowerExtension(const std::wstring& path);
+
+// The folder part of a path in the user's own spelling, without the
+// separator that ends it: "nodir" for "nodir/out.png", "/" for "/out.png",
+// "C:\" for "C:\out.png". Empty for a bare name (the current folder).
+std::wstring FolderOf(const std::wstring& path);
+
+// What exists under the path: nothing, a file or a folder.
+enum class PathKind { Missing, File, Folder };
+PathKind KindOf(const std::wstring& path);
+
+// The path as the system takes it. Under Wine an absolute Unix path
+// ("/x/y.dll") becomes the drive path Wine reaches it by ("Z:\x\y.dll");
+// every other path stays as it is.
+std::wstring SystemPath(const std::wstring& path);
+// The full path of a path, relative ones taken from the current folder; the
+// path as it is when it cannot be made full.
+std::wstring FullPath(const std::wstring& path);
+// True when two paths name the same place: their full paths are equal but
+// for case.
+bool SamePath(const std::wstring& a, const std::wstring& b);

@@ -20,7 +20,8 @@ bool ParseInt32(const std::wstring& text, int32_t* value);
 // Splits "a,b,c" at the commas (empty pieces are kept).
 std::vector<std::wstring> SplitCommas(const std::wstring& text);
 
-// The message of a Win32 error code, without the trailing line break.
+// The message of a Win32 error code or HRESULT, without the trailing line
+// break; "error 0x...." when the system has no words for it.
 std::string SystemMessage(unsigned long error);
 // "'<path>'" in UTF-8, for messages that name a file.
 std::string Quoted(const std::wstring& path);

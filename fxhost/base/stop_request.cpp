@@ -1,0 +1,110 @@
+// The console control handler: it only raises a flag, which the reading,
+// rendering and writing code look at between pieces of their work.
+#include "base/stop_request.h"
+
+#include <windows.h>
+
+#include <atomic>
+
+#include "base/host_error.h"
+
+// How long the handler of a closing console holds the process open for the
+// work to stop and remove its partial file; the system ends the process a
+// little after 5 s in any case.
+static const DWORD kCloseGraceMs = 4500;
+// How long the test hook waits for its own Ctrl-C to arrive.
+static const DWORD kTestPressWaitMs = 10000;
+static const wchar_t kTestPressVariable[] = L"FXHOST_TEST_CTRL_C";
+
+static std::atomic<bool> s_stopRequested(false);
+static std::atomic<int> s_stoppableDepth(0);
+static HANDLE s_done = nullptr;
+
+static bool EndsTheProcess(DWORD event)
+{
+    return event == CTRL_CLOSE_EVENT || event == CTRL_LOGOFF_EVENT || event == CTRL_SHUTDOWN_EVENT;
+}
+
+// Runs on a thread of its own. After the console's closing (and logoff or
+// shutdown) the system ends the process once the handler returns, so the
+// handler waits there until the work has stopped and cleaned up.
+static BOOL WINAPI OnConsoleControl(DWORD event)
+{
+    if (s_stoppableDepth <= 0)
+        return FALSE;
+    s_stopRequested = true;
+    if (EndsTheProcess(event) && s_done)
+        WaitForSingleObject(s_done, kCloseGraceMs);
+    return TRUE;
+}
+
+void InstallStopHandler()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    s_done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    SetConsoleCtrlHandler(nullptr, FALSE);
+    SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+    installed = true;
+}
+
+bool StopRequested()
+{
+    return s_stopRequested;
+}
+
+void ThrowIfStopped()
+{
+    if (s_stopRequested)
+        throw HostError(kExitCancelled, "cancelled; nothing written");
+}
+
+StoppableWork::StoppableWork()
+{
+    ++s_stoppableDepth;
+}
+
+StoppableWork::~StoppableWork()
+{
+    --s_stoppableDepth;
+}
+
+void StopHandlingDone()
+{
+    if (s_done)
+        SetEvent(s_done);
+}
+
+static bool TestStageIs(const char* stage)
+{
+    wchar_t value[32];
+    const DWORD length = GetEnvironmentVariableW(kTestPressVariable, value, 32);
+    if (length == 0 || length >= 32)
+        return false;
+    for (DWORD i = 0; i <= length; ++i)
+        if (value[i] != (wchar_t)(unsigned char)stage[i])
+            return false;
+    return true;
+}
+
+void PressCtrlCForTest(const char* stage)
+{
+    if (!TestStageIs(stage))
+        return;
+    // A console of the process's own: the event reaches fxhost alone, never
+    // the program that started it. The standard handles stay as they were.
+    const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    const HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    FreeConsole();
+    AllocConsole();
+    SetStdHandle(STD_INPUT_HANDLE, in);
+    SetStdHandle(STD_OUTPUT_HANDLE, out);
+    SetStdHandle(STD_ERROR_HANDLE, err);
+    SetConsoleCtrlHandler(nullptr, FALSE);
+    GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+    const DWORD start = GetTickCount();
+    while (!s_stopRequested && GetTickCount() - start < kTestPressWaitMs)
+        Sleep(5);
+}

@@ -1,0 +1,37 @@
+// Ctrl-C, Ctrl-Break and the closing of the console, as a request that the
+// work under way stop: fxhost's console control handler and its flag.
+#pragma once
+
+// Installs the console control handler, once, at the start of the program.
+// Ctrl-C is enabled even when the parent started fxhost in a new process
+// group, where it would otherwise be ignored.
+void InstallStopHandler();
+
+// True once Ctrl-C, Ctrl-Break or the console's closing came while stoppable
+// work was under way.
+bool StopRequested();
+// Throws the "cancelled" HostError (exit code 3) once a stop was requested.
+void ThrowIfStopped();
+
+// Stoppable work: while one exists, Ctrl-C, Ctrl-Break and the console's
+// closing ask the work to stop (StopRequested) instead of ending the
+// process. Without one the platform's default ends the process at once,
+// which is safe when nothing is being written.
+class StoppableWork
+{
+  public:
+    StoppableWork();
+    ~StoppableWork();
+    StoppableWork(const StoppableWork&) = delete;
+    StoppableWork& operator=(const StoppableWork&) = delete;
+};
+
+// Tells a handler that holds the closing console that fxhost is done: the
+// process may end now.
+void StopHandlingDone();
+
+// The tests' way to press Ctrl-C at a known moment: when the environment
+// variable FXHOST_TEST_CTRL_C names this stage ("read", "write", "move"),
+// raises Ctrl-C on a console of the process's own and waits until the
+// handler has taken it. Does nothing otherwise.
+void PressCtrlCForTest(const char* stage);
