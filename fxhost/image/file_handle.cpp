@@ -3,28 +3,32 @@
 
 #include <algorithm>
 
+#include "base/file_error.h"
+#include "base/file_path.h"
 #include "base/host_error.h"
+#include "base/stop_request.h"
 #include "base/text_util.h"
 
-// One ReadFile or WriteFile moves at most this much, well inside a DWORD.
-static const size_t kChunkBytes = 64u << 20;
+// One ReadFile or WriteFile moves at most this much, well inside a DWORD;
+// a stop request is looked at between two of them.
+static const size_t kChunkBytes = 16u << 20;
 
 FileHandle FileHandle::OpenRead(const std::wstring& path)
 {
     HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        FailInput("cannot open " + Quoted(path) + ": " + SystemMessage(GetLastError()));
+    if (handle == INVALID_HANDLE_VALUE) {
+        const unsigned long error = GetLastError();
+        if (KindOf(path) == PathKind::Folder)
+            FailInput("cannot open " + Quoted(path) + ": it is a folder, not an image file");
+        FailInput("cannot open " + Quoted(path) + ": " + FileErrorText(error));
+    }
     return FileHandle(handle, path);
 }
 
-FileHandle FileHandle::Create(const std::wstring& path)
+FileHandle FileHandle::Adopt(HANDLE handle, const std::wstring& shownAs)
 {
-    HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        FailInput("cannot create " + Quoted(path) + ": " + SystemMessage(GetLastError()));
-    return FileHandle(handle, path);
+    return FileHandle(handle, shownAs);
 }
 
 FileHandle::FileHandle(FileHandle&& other) noexcept
@@ -33,15 +37,32 @@ FileHandle::FileHandle(FileHandle&& other) noexcept
     other.m_handle = INVALID_HANDLE_VALUE;
 }
 
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        m_handle = other.m_handle;
+        m_path = std::move(other.m_path);
+        other.m_handle = INVALID_HANDLE_VALUE;
+    }
+    return *this;
+}
+
 FileHandle::~FileHandle()
+{
+    Close();
+}
+
+void FileHandle::Close()
 {
     if (m_handle != INVALID_HANDLE_VALUE)
         CloseHandle(m_handle);
+    m_handle = INVALID_HANDLE_VALUE;
 }
 
 void FileHandle::Fail(const char* what, unsigned long error) const
 {
-    FailInput(std::string("cannot ") + what + " " + Quoted(m_path) + ": " + SystemMessage(error));
+    FailInput(std::string("cannot ") + what + " " + Quoted(m_path) + ": " + FileErrorText(error));
 }
 
 uint64_t FileHandle::Size() const
@@ -56,6 +77,7 @@ size_t FileHandle::ReadSome(void* buffer, size_t size)
 {
     size_t total = 0;
     while (total < size) {
+        ThrowIfStopped();
         DWORD got = 0;
         const DWORD want = (DWORD)std::min(size - total, kChunkBytes);
         if (!ReadFile(m_handle, (char*)buffer + total, want, &got, nullptr))
@@ -77,10 +99,13 @@ void FileHandle::WriteAll(const void* buffer, size_t size)
 {
     size_t total = 0;
     while (total < size) {
+        ThrowIfStopped();
         DWORD put = 0;
         const DWORD want = (DWORD)std::min(size - total, kChunkBytes);
-        if (!WriteFile(m_handle, (const char*)buffer + total, want, &put, nullptr) || put == 0)
+        if (!WriteFile(m_handle, (const char*)buffer + total, want, &put, nullptr))
             Fail("write", GetLastError());
+        if (put == 0)
+            Fail("write", ERROR_WRITE_FAULT);
         total += put;
     }
 }

@@ -1,5 +1,5 @@
 // A Win32 file handle that closes itself, and whole-buffer reads and writes
-// that report failures as HostErrors naming the file.
+// that report failures as HostErrors naming the file as the user gave it.
 #pragma once
 
 #include <windows.h>
@@ -11,25 +11,37 @@
 class FileHandle
 {
   public:
-    // Opens an existing file for reading, or creates (truncates) one for writing.
+    // Opens an existing file for reading; throws a usage HostError naming
+    // the path and the reason in words.
     static FileHandle OpenRead(const std::wstring& path);
-    static FileHandle Create(const std::wstring& path);
+    // Takes over an open handle; failures name the file as shownAs.
+    static FileHandle Adopt(HANDLE handle, const std::wstring& shownAs);
 
     FileHandle(FileHandle&& other) noexcept;
+    FileHandle& operator=(FileHandle&& other) noexcept;
     ~FileHandle();
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
 
+    HANDLE Get() const { return m_handle; }
+    // The name failures give.
+    const std::wstring& ShownAs() const { return m_path; }
     uint64_t Size() const;
-    // Reads up to size bytes; the count read (less only at the end of the file).
+    // Reads up to size bytes; the count read (less only at the end of the
+    // file). A stop request ends the reading between two pieces (HostError).
     size_t ReadSome(void* buffer, size_t size);
     // Reads exactly size bytes, or throws.
     void ReadAll(void* buffer, size_t size);
+    // Writes all bytes, or throws; a stop request ends the writing between
+    // two pieces.
     void WriteAll(const void* buffer, size_t size);
+    // Closes the handle now (the destructor then does nothing).
+    void Close();
+    // Throws a usage HostError "cannot <what> '<file>': <reason>".
+    [[noreturn]] void Fail(const char* what, unsigned long error) const;
 
   private:
     FileHandle(HANDLE handle, const std::wstring& path) : m_handle(handle), m_path(path) {}
-    [[noreturn]] void Fail(const char* what, unsigned long error) const;
 
     HANDLE m_handle;
     std::wstring m_path;

@@ -1,5 +1,5 @@
-// Format choice for image files, and the write-then-move that keeps a
-// failed write from leaving a partial file.
+// Format choice for image files, the checks of input and output paths, and
+// reading and writing whole images.
 #include "image/image_io.h"
 
 #include <windows.h>
@@ -8,14 +8,13 @@
 
 #include "base/file_path.h"
 #include "base/host_error.h"
+#include "base/stop_request.h"
 #include "base/text_util.h"
 #include "image/file_handle.h"
 #include "image/netpbm_io.h"
+#include "image/output_file.h"
 #include "image/png_check.h"
 #include "image/wic_io.h"
-
-// The name of the file being written begins so; the rest is made unique.
-static const wchar_t kPartialPrefix[] = L"fxh";
 
 ImageFormat OutputFormatOf(const std::wstring& path)
 {
@@ -69,62 +68,45 @@ void CheckOutputIsNotInput(const std::wstring& input, const std::wstring& output
                   " is the INPUT file; choose another name, the input is never overwritten");
 }
 
+void CheckInputPath(const std::wstring& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES) {
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+            FailInput("cannot open " + Quoted(path) + ": it is a folder, not an image file");
+        return;
+    }
+    // Other reasons (no access, say) are the opening's to report.
+    const unsigned long error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+        FailInput("cannot open " + Quoted(path) + ": there is no such file");
+}
+
 Image ReadImage(const std::wstring& path)
 {
+    PressCtrlCForTest("read");
     uint8_t magic[8];
     size_t got;
     {
         FileHandle file = FileHandle::OpenRead(path);
         got = file.ReadSome(magic, sizeof magic);
     }
-    if (LooksLikeNetpbm(magic, got))
-        return ReadNetpbm(path);
-    // The decoder does not check a PNG's checksums; a damaged file is refused here.
-    if (LooksLikePng(magic, got))
-        CheckPngChunks(path);
-    return ReadWicImage(path);
-}
-
-static void WriteFormat(const std::wstring& path, const Image& image, ImageFormat format)
-{
-    NetpbmKind kind;
-    if (IsNetpbm(format, &kind))
-        WriteNetpbm(path, image, kind);
-    else
-        WriteWicImage(path, image,
-                      format == ImageFormat::Png    ? WicContainer::Png
-                      : format == ImageFormat::Jpeg ? WicContainer::Jpeg
-                                                    : WicContainer::Tiff);
-}
-
-// A new empty file with a unique name in the folder of the path, for the
-// image to be written into before it takes the path's name.
-static std::wstring CreatePartialFile(const std::wstring& path)
-{
-    std::wstring folder = SplitPath(path).folder;
-    if (folder.empty())
-        folder = L".";
-    wchar_t name[MAX_PATH];
-    if (!GetTempFileNameW(folder.c_str(), kPartialPrefix, 0, name))
-        FailInput("cannot write " + Quoted(path) + ": " + SystemMessage(GetLastError()));
-    return name;
+    Image image;
+    if (LooksLikeNetpbm(magic, got)) {
+        image = ReadNetpbm(path);
+    } else {
+        // The decoder does not check a PNG's checksums; a damaged file is refused here.
+        if (LooksLikePng(magic, got))
+            CheckPngChunks(path);
+        image = ReadWicImage(path);
+    }
+    ThrowIfStopped();
+    return image;
 }
 
 void WriteImage(const std::wstring& path, const Image& image)
 {
-    const ImageFormat format = OutputFormatOf(path);
-    CheckFormatHolds(format, image.channels, path);
-    const std::wstring partial = CreatePartialFile(path);
-    try {
-        WriteFormat(partial, image, format);
-    } catch (...) {
-        DeleteFileW(partial.c_str());
-        throw;
-    }
-    if (!MoveFileExW(partial.c_str(), path.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        const unsigned long error = GetLastError();
-        DeleteFileW(partial.c_str());
-        FailInput("cannot write " + Quoted(path) + ": " + SystemMessage(error));
-    }
+    OutputFile output(path);
+    output.Write(image);
+    output.Commit();
 }

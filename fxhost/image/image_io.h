@@ -21,10 +21,14 @@ void CheckFormatHolds(ImageFormat format, int channels, const std::wstring& path
 // never overwritten.
 void CheckOutputIsNotInput(const std::wstring& input, const std::wstring& output);
 
+// Throws a usage HostError when the input is a folder or does not exist;
+// opens nothing.
+void CheckInputPath(const std::wstring& path);
+
 // Reads an image file of any supported format; throws a HostError naming
-// the problem. COM must be initialised on the thread (ComSession).
+// the problem, and the "cancelled" one when a stop was requested. COM must
+// be initialised on the thread (ComSession).
 Image ReadImage(const std::wstring& path);
 // Writes the image in the format of the path's extension. The file appears
-// only complete: it is written beside the path under a temporary name and
-// then moved over it; on failure nothing is left behind.
+// only complete (OutputFile): on failure or a stop nothing is left behind.
 void WriteImage(const std::wstring& path, const Image& image);

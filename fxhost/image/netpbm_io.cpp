@@ -232,10 +232,9 @@ static std::string HeaderText(const Image& image, NetpbmKind kind)
            "\nENDHDR\n";
 }
 
-void WriteNetpbm(const std::wstring& path, const Image& image, NetpbmKind kind)
+void WriteNetpbm(FileHandle& file, const Image& image, NetpbmKind kind)
 {
     const std::string header = HeaderText(image, kind);
-    FileHandle file = FileHandle::Create(path);
     file.WriteAll(header.data(), header.size());
     // Image rows are packed, exactly as the file holds them.
     file.WriteAll(image.pixels.get(), image.Bytes());

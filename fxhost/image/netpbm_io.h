@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "image/file_handle.h"
 #include "image/image.h"
 
 enum class NetpbmKind { Pgm, Ppm, Pam };
@@ -18,5 +19,5 @@ bool LooksLikeNetpbm(const uint8_t* start, size_t size);
 Image ReadNetpbm(const std::wstring& path);
 // Whether the kind holds images of these channels (PGM grey, PPM RGB, PAM all).
 bool NetpbmHolds(NetpbmKind kind, int channels);
-// Writes the image; the kind must hold its channels.
-void WriteNetpbm(const std::wstring& path, const Image& image, NetpbmKind kind);
+// Writes the image into the open file; the kind must hold its channels.
+void WriteNetpbm(FileHandle& file, const Image& image, NetpbmKind kind);

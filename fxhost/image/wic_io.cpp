@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "base/host_error.h"
+#include "base/stop_request.h"
 #include "base/text_util.h"
+#include "image/handle_stream.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -121,6 +123,7 @@ static void CopyConverted(IWICImagingFactory* factory, IWICBitmapSource* source,
         (int)std::max<uint64_t>(1, std::min<uint64_t>(kStripRows, kStripBytes / rowBytes));
     std::vector<uint8_t> strip((size_t)rowBytes * stripRows);
     for (int top = 0; top < image.height; top += stripRows) {
+        ThrowIfStopped();
         const int rows = std::min(stripRows, image.height - top);
         const WICRect rect = {0, top, image.width, rows};
         Check(converter->CopyPixels(&rect, (UINT)rowBytes, (UINT)strip.size(), strip.data()),
@@ -215,16 +218,44 @@ static void WriteFrame(IWICImagingFactory* factory, IWICBitmapEncoder* encoder, 
     Check(frame->Commit(), what);
 }
 
-void WriteWicImage(const std::wstring& path, const Image& image, WicContainer container)
+// Throws when a write into the stream failed: the stop request, or the
+// file's own error in words.
+static void ThrowStreamFailure(const HandleStream& stream, const FileHandle& file)
 {
-    const std::string what = "cannot write " + Quoted(path);
+    if (stream.Stopped())
+        ThrowIfStopped();
+    if (stream.Error())
+        file.Fail("write", stream.Error());
+}
+
+// Throws what a failed encoder call means: the stream's failure, or the
+// encoder's own.
+static void CheckWrite(HRESULT hr, const HandleStream& stream, const FileHandle& file)
+{
+    if (SUCCEEDED(hr))
+        return;
+    ThrowStreamFailure(stream, file);
+    FailInput("cannot write " + Quoted(file.ShownAs()) + ": " + SystemMessage((unsigned long)hr));
+}
+
+void WriteWicImage(FileHandle& file, const Image& image, WicContainer container)
+{
+    const std::string what = "cannot write " + Quoted(file.ShownAs());
     ComPtr<IWICImagingFactory> factory = Factory();
+    ComPtr<HandleStream> target;
+    target.Attach(new HandleStream(file.Get()));
     ComPtr<IWICStream> stream;
     ComPtr<IWICBitmapEncoder> encoder;
     Check(factory->CreateStream(&stream), what);
-    Check(stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE), what);
+    Check(stream->InitializeFromIStream(target.Get()), what);
     Check(factory->CreateEncoder(ContainerGuid(container), nullptr, &encoder), what);
-    Check(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache), what);
-    WriteFrame(factory.Get(), encoder.Get(), image, what);
-    Check(encoder->Commit(), what);
+    CheckWrite(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache), *target.Get(), file);
+    try {
+        WriteFrame(factory.Get(), encoder.Get(), image, what);
+    } catch (const HostError&) {
+        // The frame's failure may be the stream's: that one is the reason.
+        ThrowStreamFailure(*target.Get(), file);
+        throw;
+    }
+    CheckWrite(encoder->Commit(), *target.Get(), file);
 }

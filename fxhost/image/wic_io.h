@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "image/file_handle.h"
 #include "image/image.h"
 
 enum class WicContainer { Png, Jpeg, Tiff };
@@ -26,6 +27,8 @@ class ComSession
 // (grey formats and grey palettes give grey, formats with alpha give RGBA);
 // throws a HostError when the file is not an image WIC decodes.
 Image ReadWicImage(const std::wstring& path);
-// Writes the image in the container. JPEG has no alpha channel: RGBA images
-// lose their alpha there.
-void WriteWicImage(const std::wstring& path, const Image& image, WicContainer container);
+// Writes the image in the container into the open file. JPEG has no alpha
+// channel: RGBA images lose their alpha there. A stop request ends the
+// writing (the "cancelled" HostError); failures name the file as the
+// handle shows it.
+void WriteWicImage(FileHandle& file, const Image& image, WicContainer container);

@@ -1,0 +1,162 @@
+// Writing an output under its partial name, and the move that completes it.
+#include "image/output_file.h"
+
+#include <windows.h>
+
+#include "base/file_error.h"
+#include "base/file_path.h"
+#include "base/host_error.h"
+#include "base/text_util.h"
+#include "image/image_io.h"
+#include "image/netpbm_io.h"
+#include "image/wic_io.h"
+
+static const wchar_t kPartialPrefix[] = L".";
+static const wchar_t kPartialSuffix[] = L".fxhost-partial";
+
+std::wstring PartialPathOf(const std::wstring& path)
+{
+    const PathParts parts = SplitPath(path);
+    return parts.folder + kPartialPrefix + parts.name + kPartialSuffix;
+}
+
+// "the folder 'F'" in the user's spelling, or "the current folder".
+static std::string FolderPhrase(const std::wstring& path)
+{
+    const std::wstring folder = FolderOf(path);
+    return folder.empty() ? "the current folder" : "the folder " + Quoted(folder);
+}
+
+[[noreturn]] static void FailWrite(const std::wstring& path, const std::string& reason)
+{
+    FailInput("cannot write " + Quoted(path) + ": " + reason);
+}
+
+void CheckOutputPath(const std::wstring& path)
+{
+    if (KindOf(path) == PathKind::Folder)
+        FailWrite(path, "it is a folder");
+    OutputFormatOf(path);
+    const std::wstring folder = FolderOf(path);
+    switch (KindOf(folder.empty() ? L"." : folder)) {
+    case PathKind::Missing:
+        FailWrite(path, "there is no folder " + Quoted(folder));
+    case PathKind::File:
+        FailWrite(path, Quoted(folder) + " is a file, not a folder");
+    case PathKind::Folder:
+        break;
+    }
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        FailWrite(path, "it is read-only");
+}
+
+OutputFile::OutputFile(const std::wstring& path)
+    : m_path(path), m_partial(PartialPathOf(path)),
+      m_file(FileHandle::Adopt(INVALID_HANDLE_VALUE, path))
+{
+    CheckOutputPath(path);
+    CreatePartial();
+}
+
+OutputFile::~OutputFile()
+{
+    m_file.Close();
+    // Marked for deletion, the partial file went with its handle; only when
+    // the platform refused the mark is it removed by name.
+    if (!m_committed && !m_deletedOnClose)
+        DeleteFileW(m_partial.c_str());
+}
+
+void OutputFile::Fail(const std::string& reason) const
+{
+    FailWrite(m_path, reason);
+}
+
+// A partial file left by an earlier run is removed: a running fxhost keeps
+// its own open without sharing deletion, so a live one is never taken.
+// Nothing but the exact partial name of this output is ever removed.
+void OutputFile::CreatePartial()
+{
+    switch (KindOf(m_partial)) {
+    case PathKind::Folder:
+        Fail("a folder named " + Quoted(SplitPath(m_partial).name) + " is in the way");
+    case PathKind::File:
+        if (!DeleteFileW(m_partial.c_str()) && GetLastError() == ERROR_SHARING_VIOLATION)
+            Fail("another fxhost is writing it now");
+        break;
+    case PathKind::Missing:
+        break;
+    }
+    HANDLE handle =
+        CreateFileW(m_partial.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const unsigned long error = GetLastError();
+        if (error == ERROR_ACCESS_DENIED)
+            Fail("no permission to write in " + FolderPhrase(m_path));
+        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
+            error == ERROR_SHARING_VIOLATION)
+            Fail("another fxhost is writing it now");
+        Fail(FileErrorText(error));
+    }
+    m_file = FileHandle::Adopt(handle, m_path);
+    // Until it is complete the file goes when its handle does: when fxhost
+    // fails, is cancelled, crashes or is ended, the system removes it.
+    FILE_DISPOSITION_INFO disposition = {TRUE};
+    m_deletedOnClose = SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                                  sizeof disposition) != FALSE;
+}
+
+void OutputFile::Write(const Image& image)
+{
+    const ImageFormat format = OutputFormatOf(m_path);
+    CheckFormatHolds(format, image.channels, m_path);
+    PressCtrlCForTest("write");
+    ThrowIfStopped();
+    switch (format) {
+    case ImageFormat::Pgm:
+        WriteNetpbm(m_file, image, NetpbmKind::Pgm);
+        break;
+    case ImageFormat::Ppm:
+        WriteNetpbm(m_file, image, NetpbmKind::Ppm);
+        break;
+    case ImageFormat::Pam:
+        WriteNetpbm(m_file, image, NetpbmKind::Pam);
+        break;
+    case ImageFormat::Png:
+        WriteWicImage(m_file, image, WicContainer::Png);
+        break;
+    case ImageFormat::Jpeg:
+        WriteWicImage(m_file, image, WicContainer::Jpeg);
+        break;
+    case ImageFormat::Tiff:
+        WriteWicImage(m_file, image, WicContainer::Tiff);
+        break;
+    }
+    if (!FlushFileBuffers(m_file.Get()))
+        m_file.Fail("write", GetLastError());
+}
+
+void OutputFile::Commit()
+{
+    PressCtrlCForTest("move");
+    ThrowIfStopped();
+    if (m_deletedOnClose) {
+        FILE_DISPOSITION_INFO disposition = {FALSE};
+        if (!SetFileInformationByHandle(m_file.Get(), FileDispositionInfo, &disposition,
+                                        sizeof disposition))
+            m_file.Fail("write", GetLastError());
+        m_deletedOnClose = false;
+    }
+    m_file.Close();
+    if (!MoveFileExW(m_partial.c_str(), m_path.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const unsigned long error = GetLastError();
+        DeleteFileW(m_partial.c_str());
+        Fail(error == ERROR_ACCESS_DENIED ? "permission denied (is it read-only or open "
+                                            "in another program?)"
+                                          : FileErrorText(error));
+    }
+    m_committed = true;
+}

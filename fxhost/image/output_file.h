@@ -1,0 +1,56 @@
+// An output image file that appears only complete. It is written beside the
+// output under the name ".NAME.fxhost-partial" (NAME being the output's own
+// file name), marked for deletion until it is complete, and only then given
+// the output's name. A run that stops, fails or is ended on the way leaves
+// the output as it was; a partial file that outlives its run (the Wine
+// server went away, the machine stopped) is removed by the next run that
+// writes the same output.
+#pragma once
+
+#include <string>
+
+#include "base/stop_request.h"
+#include "image/file_handle.h"
+#include "image/image.h"
+
+// The partial file's name of an output: ".NAME.fxhost-partial" in its folder.
+std::wstring PartialPathOf(const std::wstring& path);
+
+// Throws a usage HostError naming the path when fxhost cannot write it: it
+// is a folder, its extension names no format, its folder does not exist or
+// is not a folder, or it is a read-only file. Touches nothing.
+void CheckOutputPath(const std::wstring& path);
+
+class OutputFile
+{
+  public:
+    // Checks the path (CheckOutputPath), removes a partial file that an
+    // earlier run of this output left, and creates this run's partial file,
+    // which shows that the folder takes new files. Throws a usage HostError
+    // naming the output, never the partial file.
+    explicit OutputFile(const std::wstring& path);
+    // Removes the partial file unless Commit gave it the output's name.
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    const std::wstring& Path() const { return m_path; }
+    // Writes the image in the format of the output's extension into the
+    // partial file. Throws a HostError on failure, and the "cancelled" one
+    // when a stop is requested.
+    void Write(const Image& image);
+    // Gives the complete partial file the output's name, replacing the file
+    // that had it; a stop requested before then cancels instead.
+    void Commit();
+
+  private:
+    void CreatePartial();
+    [[noreturn]] void Fail(const std::string& reason) const;
+
+    StoppableWork m_stoppable;
+    std::wstring m_path;
+    std::wstring m_partial;
+    FileHandle m_file;
+    bool m_deletedOnClose = false;
+    bool m_committed = false;
+};
