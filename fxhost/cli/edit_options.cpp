@@ -1,25 +1,22 @@
 // Parsing of fxhost edit's options.
 #include "base/host_error.h"
 #include "base/text_util.h"
+#include "cli/arg_cursor.h"
 #include "cli/options.h"
 
 // Options with a value; false when the argument is none of them.
-static bool EditValueOption(const std::wstring& arg, const std::vector<std::wstring>& args,
-                            size_t& next, EditOptions& options)
+static bool EditValueOption(const std::wstring& arg, ArgCursor& cursor, EditOptions& options)
 {
-    if (arg != L"--module" && arg != L"--params" && arg != L"--rect" && arg != L"--screenshot")
-        return false;
-    if (next >= args.size())
-        FailInput("option " + Utf8(arg) + " needs a value (see fxhost --help)");
-    const std::wstring& value = args[next++];
     if (arg == L"--module")
-        options.apply.module = value;
+        options.apply.module = cursor.Value();
     else if (arg == L"--params")
-        options.apply.params = value;
+        options.apply.params = cursor.Value();
     else if (arg == L"--rect")
-        options.apply.rect = RectValue(value);
+        options.apply.rect = RectValue(cursor.Value());
+    else if (arg == L"--screenshot")
+        options.screenshot = cursor.Value();
     else
-        options.screenshot = value;
+        return false;
     return true;
 }
 
@@ -28,17 +25,18 @@ EditOptions ParseEditOptions(const std::vector<std::wstring>& args)
     EditOptions options;
     std::vector<std::wstring> files;
     bool optionsEnded = false;
-    for (size_t next = 0; next < args.size();) {
-        const std::wstring& arg = args[next++];
-        if (optionsEnded || arg.size() < 2 || arg[0] != L'-')
-            files.push_back(arg);
+    ArgCursor cursor(args, 0, "edit");
+    while (!cursor.Done()) {
+        const std::wstring& arg = cursor.Next();
+        if (optionsEnded || cursor.Raw().size() < 2 || cursor.Raw()[0] != L'-')
+            files.push_back(cursor.Raw());
         else if (arg == L"--")
             optionsEnded = true;
-        else if (!EditValueOption(arg, args, next, options))
-            FailInput("unknown option '" + Utf8(arg) + "' of edit (see fxhost --help)");
+        else if (!EditValueOption(arg, cursor, options))
+            FailInput("unknown option '" + Utf8(arg) + "' of edit (see fxhost edit --help)");
     }
     if (files.empty() || files.size() > 2)
-        FailInput("edit needs an INPUT file and takes at most one OUTPUT (see fxhost --help)");
+        FailInput("edit needs an INPUT file and takes at most one OUTPUT (see fxhost edit --help)");
     options.apply.input = files[0];
     if (files.size() == 2)
         options.apply.output = files[1];

@@ -1,28 +1,49 @@
-// What fxhost --help prints.
+// What fxhost --help and fxhost COMMAND --help print. Each piece is written
+// once; the general help and the commands' own helps are made of them.
 #include "cli/help_text.h"
 
-static const char kHelpText[] =
+#include <fx/registry_layout.h>
+
+#define FX_HKLM_ROOT "HKEY_LOCAL_MACHINE\\" FX_REGISTRY_ROOT
+
+static const char kUsageApply[] = "Usage: fxhost apply [options] INPUT OUTPUT\n";
+static const char kUsageQuery[] = "Usage: fxhost query [--module PATH]\n";
+static const char kUsageList[] = "Usage: fxhost list\n";
+static const char kUsageEdit[] =
+    "Usage: fxhost edit [--module PATH] [--params \"D C W Q\"] [--rect L,T,R,B]\n"
+    "                   [--screenshot FILE.png] INPUT [OUTPUT]\n";
+static const char kUsageRegister[] = "Usage: fxhost register [MODULE]\n";
+static const char kUsageUnregister[] = "Usage: fxhost unregister [MODULE]\n";
+
+static const char kGeneralUsage[] =
     "Usage: fxhost apply [options] INPUT OUTPUT\n"
     "       fxhost query [--module PATH]\n"
     "       fxhost list\n"
     "       fxhost edit [--module PATH] [--params \"D C W Q\"] [--rect L,T,R,B]\n"
     "                   [--screenshot FILE.png] INPUT [OUTPUT]\n"
-    "       fxhost --help | --version\n"
+    "       fxhost register [MODULE]\n"
+    "       fxhost unregister [MODULE]\n"
+    "       fxhost COMMAND --help | fxhost --help | fxhost --version\n"
     "\n"
     "Plays the image editor's part for an effect module: loads the module, builds\n"
     "frames over the image and runs the module's effect phase.\n"
     "\n"
     "Commands:\n"
-    "  apply   render the effect from INPUT into OUTPUT\n"
-    "  query   show which exports the module has and its FXQuery answers\n"
-    "  list    show the effects that modules registered (DllRegisterServer)\n"
-    "  edit    open the module's dialog beside a live preview of INPUT; Apply\n"
-    "          renders the whole image into OUTPUT (or asks for a file name)\n"
-    "\n"
-    "Options of apply and query:\n"
+    "  apply       render the effect from INPUT into OUTPUT\n"
+    "  query       show which exports the module has and its FXQuery answers\n"
+    "  list        show the effects that modules registered (DllRegisterServer)\n"
+    "  edit        open the module's dialog beside a live preview of INPUT; Apply\n"
+    "              renders the whole image into OUTPUT (or asks for a file name)\n"
+    "  register    register a module for hosts (its DllRegisterServer)\n"
+    "  unregister  remove the registry entries that name a module\n"
+    "\"fxhost COMMAND --help\" tells more about one command. An option's value may\n"
+    "follow it as the next argument or after '=': --rect 0,0,9,9 or --rect=0,0,9,9.\n";
+
+static const char kModuleOption[] =
     "  --module PATH        the effect module (default: CircularRipple.dll beside\n"
-    "                       fxhost.exe)\n"
-    "Options of apply:\n"
+    "                       fxhost.exe)\n";
+
+static const char kApplyOptions[] =
     "  --effect ENTRY       use the module registered for a menu entry, e.g.\n"
     "                       \"Distortion>Circular Ripple\" (not with --module)\n"
     "  --params \"D C W Q\"   the parameter text: degrees, clockwise (1 or 0), ring\n"
@@ -39,18 +60,124 @@ static const char kHelpText[] =
     "                       255,255,255 (default: all 0)\n"
     "  --pixel-type N       0 or 1 grey, 3 RGB, 4 RGBA (default: from the image,\n"
     "                       which it must match)\n"
-    "  --quiet              no progress bar\n"
-    "  --time               print the time FXApplyEffect took to stderr\n"
-    "\n"
+    "  --progress           a progress bar on stderr even when stderr is no\n"
+    "                       terminal (by default only a terminal shows one)\n"
+    "  --quiet              no progress bar and no warnings (wins over --progress)\n"
+    "  --time               print the time FXApplyEffect took to stderr\n";
+
+static const char kParameterWarnings[] =
+    "A parameter text that the module reads otherwise than it may look (no numbers,\n"
+    "more than four fields, ring width 0 or below, degrees outside -360..360) gets\n"
+    "one warning line on stderr saying what the module makes of it; fxhost still\n"
+    "runs it.\n";
+
+static const char kImages[] =
     "Images: PNG, JPEG, TIFF, BMP and GIF are read through WIC; PGM (P5), PPM (P6)\n"
     "and PAM (P7, TUPLTYPE GRAYSCALE, RGB or RGB_ALPHA) with maxval 255 by fxhost.\n"
     "The input's format comes from its contents, the output's from its extension:\n"
-    ".png .jpg .jpeg .tif .tiff .pgm .ppm .pam (JPEG drops alpha).\n"
-    "\n"
-    "Ctrl-C cancels a render; nothing is written then.\n"
-    "Exit status: 0 done, 1 the effect failed, 2 usage or input error, 3 cancelled.\n";
+    ".png .jpg .jpeg .tif .tiff .pgm .ppm .pam (JPEG drops alpha).\n";
 
-const char* HelpText()
+static const char kWriting[] =
+    "OUTPUT is checked (its folder exists and takes files) before anything is read.\n"
+    "It is written beside itself as .OUTPUT.fxhost-partial and takes its own name\n"
+    "only when complete; the next run of the same OUTPUT removes a partial file\n"
+    "that an interrupted run left. Ctrl-C cancels at any stage (reading, rendering,\n"
+    "writing); nothing is written then.\n";
+
+static const char kExitStatus[] =
+    "Exit status: 0 done, 1 the effect failed, 2 usage or input error, 3 cancelled.\n"
+    "0 comes only once OUTPUT is in place.\n";
+
+static const char kQueryText[] =
+    "\n"
+    "Loads the module and shows which of the nine exports it has and what FXQuery\n"
+    "answers for the codes 0 to 3.\n"
+    "\n";
+
+static const char kListText[] =
+    "\n"
+    "Shows the effects that modules registered under\n" FX_HKLM_ROOT ",\n"
+    "one block each:\n"
+    "  Category>Name   the menu entry, a value under ...\\Effects\\<category> whose\n"
+    "                  data is the module's path\n"
+    "    name          the effect's name: the menu entry's second piece\n"
+    "    category      its category\n"
+    "    module        the module file a host loads for it\n"
+    "    effect N      its numbered key ...\\Effect\\N, which holds its Catagory,\n"
+    "                  Name and Path; an effect with such a key and no menu entry\n"
+    "                  shows \"(no menu entry)\"\n"
+    "When nothing is registered, \"fxhost register\" registers the module beside\n"
+    "fxhost.exe.\n";
+
+static const char kEditText[] =
+    "\n"
+    "Opens the module's dialog beside a live preview of INPUT that follows the\n"
+    "dialog. Apply renders the whole image at the dialog's parameters into OUTPUT,\n"
+    "or asks for a file name when none is given.\n"
+    "\n";
+
+static const char kEditOptions[] =
+    "  --params \"D C W Q\"   the parameter text the dialog starts from (default:\n"
+    "                       the module's)\n"
+    "  --rect L,T,R,B       the effect rectangle, inclusive (default: whole image)\n"
+    "  --screenshot FILE    render once, write a picture of the window to FILE\n"
+    "                       (.png, or any output format that holds RGB), print\n"
+    "                       where the dialog, the preview and the effect lie in it\n"
+    "                       on stdout, and close\n";
+
+static const char kRegisterText[] =
+    "\n"
+    "Registers an effect module for hosts: loads MODULE with its own folder on the\n"
+    "DLL search path (so that ORBFRM40.dll beside it is found), runs its\n"
+    "DllRegisterServer and shows the entries it wrote under\n" FX_HKLM_ROOT ".\n"
+    "\n";
+
+static const char kUnregisterText[] =
+    "\n"
+    "Removes the registry entries that name MODULE: each menu entry under\n"
+    "...\\Effects\\<category> whose data is MODULE's path, and each numbered key\n"
+    "...\\Effect\\N whose Path is MODULE's path (paths compared as full paths, case\n"
+    "aside). Other modules' entries stay. Shows what it removed, or that nothing\n"
+    "named MODULE.\n"
+    "\n";
+
+static const char kModuleArgument[] =
+    "MODULE defaults to CircularRipple.dll beside fxhost.exe. A relative path is\n"
+    "taken from the current folder; under Wine an absolute Unix path (/x/y.dll) is\n"
+    "the file Wine reaches as Z:\\x\\y.dll. Changing HKEY_LOCAL_MACHINE needs an\n"
+    "elevated prompt on Windows (Run as administrator); the registry is the one\n"
+    "32-bit hosts read.\n";
+
+static std::string GeneralHelp()
 {
-    return kHelpText;
+    return std::string(kGeneralUsage) + "\nOptions of apply and query:\n" + kModuleOption +
+           "Options of apply:\n" + kApplyOptions + "\n" + kParameterWarnings + "\n" + kImages +
+           "\n" + kWriting + kExitStatus;
+}
+
+std::string HelpText(std::optional<Command> topic)
+{
+    if (!topic)
+        return GeneralHelp();
+    switch (*topic) {
+    case Command::Apply:
+        return std::string(kUsageApply) +
+               "\nRenders the module's effect from INPUT into OUTPUT.\n\nOptions:\n" +
+               kModuleOption + kApplyOptions + "\n" + kParameterWarnings + "\n" + kImages + "\n" +
+               kWriting + kExitStatus;
+    case Command::Query:
+        return std::string(kUsageQuery) + kQueryText + kModuleOption;
+    case Command::List:
+        return std::string(kUsageList) + kListText;
+    case Command::Edit:
+        return std::string(kUsageEdit) + kEditText + "Options:\n" + kModuleOption + kEditOptions;
+    case Command::Register:
+        return std::string(kUsageRegister) + kRegisterText + kModuleArgument;
+    case Command::Unregister:
+        return std::string(kUsageUnregister) + kUnregisterText + kModuleArgument;
+    case Command::Help:
+    case Command::Version:
+        break;
+    }
+    return GeneralHelp();
 }

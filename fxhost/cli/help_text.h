@@ -1,6 +1,11 @@
-// fxhost's usage text.
+// fxhost's usage texts.
 #pragma once
 
-// What --help prints: the commands, their options, the image formats and
-// the exit codes.
-const char* HelpText();
+#include <optional>
+#include <string>
+
+#include "cli/options.h"
+
+// What --help prints: with no topic the commands, their options, the image
+// formats and the exit codes; with one, that command's own help.
+std::string HelpText(std::optional<Command> topic);

@@ -3,28 +3,10 @@
 
 #include "base/host_error.h"
 #include "base/text_util.h"
+#include "cli/arg_cursor.h"
 
 // The fields of the parameter text "D C W Q" that the friendly options give.
 enum ParameterField { kDegreesField, kClockwiseField, kWidthField, kQualityField, kFieldCount };
-
-// Walks the arguments of one command.
-class ArgCursor
-{
-  public:
-    ArgCursor(const std::vector<std::wstring>& args, size_t first) : m_args(args), m_next(first) {}
-    bool Done() const { return m_next >= m_args.size(); }
-    const std::wstring& Next() { return m_args[m_next++]; }
-    const std::wstring& Value(const std::wstring& option)
-    {
-        if (Done())
-            FailInput("option " + Utf8(option) + " needs a value (see fxhost --help)");
-        return Next();
-    }
-
-  private:
-    const std::vector<std::wstring>& m_args;
-    size_t m_next;
-};
 
 static int32_t IntValue(const std::wstring& option, const std::wstring& text)
 {
@@ -60,7 +42,7 @@ static std::vector<uint8_t> BackgroundValue(const std::wstring& text)
 }
 
 // Options that take no value; false when the argument is none of them.
-static bool ApplyFlag(const std::wstring& arg, ApplyOptions& options)
+static bool ApplyFlag(const std::wstring& arg, const ArgCursor& cursor, ApplyOptions& options)
 {
     if (arg == L"--counter-clockwise")
         options.counterClockwise = true;
@@ -68,10 +50,13 @@ static bool ApplyFlag(const std::wstring& arg, ApplyOptions& options)
         options.highQuality = true;
     else if (arg == L"--quiet")
         options.quiet = true;
+    else if (arg == L"--progress")
+        options.progress = true;
     else if (arg == L"--time")
         options.time = true;
     else
         return false;
+    cursor.NoValue();
     return true;
 }
 
@@ -79,29 +64,35 @@ static bool ApplyFlag(const std::wstring& arg, ApplyOptions& options)
 static bool ApplyValueOption(const std::wstring& arg, ArgCursor& cursor, ApplyOptions& options)
 {
     if (arg == L"--module")
-        options.module = cursor.Value(arg);
+        options.module = cursor.Value();
     else if (arg == L"--effect")
-        options.effect = cursor.Value(arg);
+        options.effect = cursor.Value();
     else if (arg == L"--params")
-        options.params = cursor.Value(arg);
+        options.params = cursor.Value();
     else if (arg == L"--degrees")
-        options.degrees = IntValue(arg, cursor.Value(arg));
+        options.degrees = IntValue(arg, cursor.Value());
     else if (arg == L"--width")
-        options.width = IntValue(arg, cursor.Value(arg));
+        options.width = IntValue(arg, cursor.Value());
     else if (arg == L"--rect")
-        options.rect = RectValue(cursor.Value(arg));
+        options.rect = RectValue(cursor.Value());
     else if (arg == L"--background")
-        options.background = BackgroundValue(cursor.Value(arg));
+        options.background = BackgroundValue(cursor.Value());
     else if (arg == L"--pixel-type")
-        options.pixelType = IntValue(arg, cursor.Value(arg));
+        options.pixelType = IntValue(arg, cursor.Value());
     else
         return false;
     return true;
 }
 
-[[noreturn]] static void FailUnknown(const std::wstring& arg)
+[[noreturn]] static void FailUnknown(const std::wstring& arg, const char* command)
 {
-    FailInput("unknown option '" + Utf8(arg) + "' (see fxhost --help)");
+    FailInput("unknown option '" + Utf8(arg) + "' (see fxhost " + command + " --help)");
+}
+
+// True when an argument is an option rather than a file name: "-" alone is a name.
+static bool IsOption(const std::wstring& arg)
+{
+    return arg.size() > 1 && arg[0] == L'-';
 }
 
 // True when --degrees, --width, --counter-clockwise or --high-quality is given.
@@ -113,7 +104,7 @@ static bool HasFriendlyOptions(const ApplyOptions& options)
 static void CheckApplyOptions(const ApplyOptions& options, size_t files)
 {
     if (files != 2)
-        FailInput("apply needs an INPUT and an OUTPUT file (see fxhost --help)");
+        FailInput("apply needs an INPUT and an OUTPUT file (see fxhost apply --help)");
     if (!options.module.empty() && !options.effect.empty())
         FailInput("--module and --effect cannot be used together");
     if (options.params && HasFriendlyOptions(options))
@@ -131,12 +122,12 @@ static ApplyOptions ParseApply(ArgCursor cursor)
     bool optionsEnded = false;
     while (!cursor.Done()) {
         const std::wstring& arg = cursor.Next();
-        if (optionsEnded || arg.size() < 2 || arg[0] != L'-')
-            files.push_back(arg);
+        if (optionsEnded || !IsOption(cursor.Raw()))
+            files.push_back(cursor.Raw());
         else if (arg == L"--")
             optionsEnded = true;
-        else if (!ApplyFlag(arg, options) && !ApplyValueOption(arg, cursor, options))
-            FailUnknown(arg);
+        else if (!ApplyFlag(arg, cursor, options) && !ApplyValueOption(arg, cursor, options))
+            FailUnknown(arg, "apply");
     }
     CheckApplyOptions(options, files.size());
     options.input = files[0];
@@ -150,13 +141,87 @@ static QueryOptions ParseQuery(ArgCursor cursor)
     while (!cursor.Done()) {
         const std::wstring& arg = cursor.Next();
         if (arg == L"--module")
-            options.module = cursor.Value(arg);
-        else if (arg.size() > 1 && arg[0] == L'-')
-            FailUnknown(arg);
+            options.module = cursor.Value();
+        else if (IsOption(cursor.Raw()))
+            FailUnknown(arg, "query");
         else
             FailInput("query takes no file; use --module PATH");
     }
     return options;
+}
+
+// register [MODULE] and unregister [MODULE].
+static RegistrationOptions ParseRegistration(ArgCursor cursor, const char* command)
+{
+    RegistrationOptions options;
+    bool optionsEnded = false, given = false;
+    while (!cursor.Done()) {
+        const std::wstring& arg = cursor.Next();
+        if (!optionsEnded && arg == L"--")
+            optionsEnded = true;
+        else if (!optionsEnded && IsOption(cursor.Raw()))
+            FailUnknown(arg, command);
+        else if (given)
+            FailInput(std::string(command) + " takes at most one MODULE (see fxhost " + command +
+                      " --help)");
+        else {
+            options.module = cursor.Raw();
+            given = true;
+        }
+    }
+    if (given && options.module.empty())
+        FailInput(std::string(command) + " takes a MODULE path, not an empty text");
+    return options;
+}
+
+static const struct {
+    const wchar_t* name;
+    Command command;
+} kCommands[] = {
+    {L"apply", Command::Apply},       {L"query", Command::Query},
+    {L"list", Command::List},         {L"edit", Command::Edit},
+    {L"register", Command::Register}, {L"unregister", Command::Unregister},
+};
+
+static std::optional<Command> CommandNamed(const std::wstring& name)
+{
+    for (const auto& known : kCommands)
+        if (name == known.name)
+            return known.command;
+    return std::nullopt;
+}
+
+// --help, -h and --version before any "--": the help of the command named
+// first (or all of it), or the version.
+static bool ReadHelpOrVersion(const std::vector<std::wstring>& args, CommandLine& line)
+{
+    for (const std::wstring& arg : args) {
+        if (arg == L"--")
+            return false;
+        if (arg == L"--version") {
+            line.command = Command::Version;
+            return true;
+        }
+        if (arg == L"--help" || arg == L"-h") {
+            line.command = Command::Help;
+            line.helpTopic = CommandNamed(args[0]);
+            return true;
+        }
+    }
+    return false;
+}
+
+// help [COMMAND]
+static void ParseHelp(const std::vector<std::wstring>& args, CommandLine& line)
+{
+    line.command = Command::Help;
+    if (args.size() > 2)
+        FailInput("help takes at most one COMMAND");
+    if (args.size() == 2) {
+        line.helpTopic = CommandNamed(args[1]);
+        if (!line.helpTopic)
+            FailInput("unknown command '" + Utf8(args[1]) + "' (see fxhost --help)");
+    }
 }
 
 CommandLine ParseCommandLine(const std::vector<std::wstring>& args)
@@ -164,30 +229,40 @@ CommandLine ParseCommandLine(const std::vector<std::wstring>& args)
     CommandLine line;
     if (args.empty())
         FailInput("no command given (see fxhost --help)");
+    if (ReadHelpOrVersion(args, line))
+        return line;
     const std::wstring& name = args[0];
-    // --help and --version anywhere win over everything else.
-    for (const std::wstring& arg : args)
-        if (arg == L"--help" || arg == L"-h" || arg == L"--version") {
-            line.command = arg == L"--version" ? Command::Version : Command::Help;
-            return line;
-        }
-    if (name == L"apply") {
-        line.command = Command::Apply;
-        line.apply = ParseApply(ArgCursor(args, 1));
-    } else if (name == L"query") {
-        line.command = Command::Query;
-        line.query = ParseQuery(ArgCursor(args, 1));
-    } else if (name == L"list") {
-        line.command = Command::List;
+    if (name == L"help") {
+        ParseHelp(args, line);
+        return line;
+    }
+    const std::optional<Command> command = CommandNamed(name);
+    if (!command)
+        FailInput("unknown command '" + Utf8(name) + "' (see fxhost --help)");
+    line.command = *command;
+    switch (*command) {
+    case Command::Apply:
+        line.apply = ParseApply(ArgCursor(args, 1, "apply"));
+        break;
+    case Command::Query:
+        line.query = ParseQuery(ArgCursor(args, 1, "query"));
+        break;
+    case Command::List:
         if (args.size() > 1)
             FailInput("list takes no arguments");
-    } else if (name == L"edit") {
-        line.command = Command::Edit;
+        break;
+    case Command::Edit:
         line.edit = ParseEditOptions(std::vector<std::wstring>(args.begin() + 1, args.end()));
-    } else if (name == L"help") {
-        line.command = Command::Help;
-    } else {
-        FailInput("unknown command '" + Utf8(name) + "' (see fxhost --help)");
+        break;
+    case Command::Register:
+        line.registration = ParseRegistration(ArgCursor(args, 1, "register"), "register");
+        break;
+    case Command::Unregister:
+        line.registration = ParseRegistration(ArgCursor(args, 1, "unregister"), "unregister");
+        break;
+    case Command::Help:
+    case Command::Version:
+        break;
     }
     return line;
 }

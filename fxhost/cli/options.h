@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-enum class Command { Help, Version, Apply, Query, List, Edit };
+enum class Command { Help, Version, Apply, Query, List, Edit, Register, Unregister };
 
 struct EffectRect {
     int32_t left, top, right, bottom; // inclusive
@@ -24,7 +24,8 @@ struct ApplyOptions {
     std::optional<EffectRect> rect;
     std::vector<uint8_t> background; // empty: all zero
     std::optional<int32_t> pixelType;
-    bool quiet = false;
+    bool quiet = false;    // no progress bar and no warnings
+    bool progress = false; // the progress bar even when stderr is no terminal
     bool time = false;
     std::wstring input;
     std::wstring output;
@@ -41,15 +42,25 @@ struct EditOptions {
     std::wstring screenshot; // --screenshot FILE.png; empty: interactive
 };
 
+// register and unregister: the module, as the user gave it (empty: the
+// default module).
+struct RegistrationOptions {
+    std::wstring module;
+};
+
 struct CommandLine {
     Command command = Command::Help;
+    std::optional<Command> helpTopic; // Help: the command it is about; none: all
     ApplyOptions apply;
     QueryOptions query;
     EditOptions edit;
+    RegistrationOptions registration;
 };
 
 // Parses the arguments after the program name; throws a usage HostError
-// naming the first problem.
+// naming the first problem. Options that take a value take it as
+// "--name value" or "--name=value". --help (or -h) before a "--" asks for
+// the help of the command it follows, or for all of it; --version wins too.
 CommandLine ParseCommandLine(const std::vector<std::wstring>& args);
 // The options of edit, from the arguments after the command's name
 // (edit_options.cpp); throws a usage HostError.

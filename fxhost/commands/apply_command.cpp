@@ -1,16 +1,18 @@
-// fxhost apply: read the image, run the effect phase over a copy of it,
-// write the copy. Every check comes before the file is written, so an error
-// leaves no output behind.
+// fxhost apply: check the input and the output's place, read the image, run
+// the effect phase over a copy of it, write the copy. The output is written
+// under its partial name and takes its own only when complete, so an error,
+// a Ctrl-C or an end on the way leaves no output behind.
 #include <cstdio>
 
 #include "base/host_error.h"
+#include "base/stop_request.h"
 #include "commands/commands.h"
 #include "image/image_io.h"
+#include "image/output_file.h"
 #include "image/wic_io.h"
 #include "run/effect_choice.h"
 #include "run/effect_module.h"
 #include "run/effect_run.h"
-#include "run/progress.h"
 
 static void PrintTime(double seconds, const EffectRect& rect)
 {
@@ -38,23 +40,31 @@ static void CheckOutcome(const EffectOutcome& outcome)
 
 int RunApply(const ApplyOptions& options)
 {
-    const ImageFormat outputFormat = OutputFormatOf(options.output);
+    StoppableWork stoppable;
+    // The cheap checks of both files come first: no module is loaded and
+    // nothing read before the output is known to have a place to go.
+    CheckInputPath(options.input);
+    CheckOutputPath(options.output);
     CheckOutputIsNotInput(options.input, options.output);
+    OutputFile output(options.output);
     EffectModule module(ChooseModule(options));
     const EffectExports exports = RequireEffectExports(module);
+    WarnAboutParameters(options, module);
     ComSession com;
-    WatchForCancel();
+    ThrowIfStopped();
 
     Image source = ReadImage(options.input);
     const EffectSettings settings = ChooseSettings(options, source, module);
-    CheckFormatHolds(outputFormat, source.channels, options.output);
+    CheckFormatHolds(OutputFormatOf(options.output), source.channels, options.output);
     Image destination = CopyImage(source);
     const EffectOutcome outcome = RunEffect(exports, source, destination, settings);
     CheckOutcome(outcome);
+    // The source is done with: the encoder may want the memory.
+    source = Image();
     if (options.time)
         PrintTime(outcome.applySeconds, settings.rect);
-    if (CancelRequested())
-        CheckOutcome(EffectOutcome{EffectResult::Cancelled, 0});
-    WriteImage(options.output, destination);
+    ThrowIfStopped();
+    output.Write(destination);
+    output.Commit();
     return kExitOk;
 }

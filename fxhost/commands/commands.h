@@ -11,3 +11,7 @@ int RunQuery(const QueryOptions& options);
 int RunList();
 // Shows the module's dialog beside a live preview (edit_command.cpp).
 int RunEdit(const EditOptions& options);
+// Registers a module for hosts, or removes its registration
+// (register_command.cpp).
+int RunRegister(const RegistrationOptions& options);
+int RunUnregister(const RegistrationOptions& options);

@@ -13,6 +13,7 @@
 #include "edit/edit_window.h"
 #include "edit/window_picture.h"
 #include "image/image_io.h"
+#include "image/output_file.h"
 #include "image/wic_io.h"
 #include "run/effect_choice.h"
 
@@ -103,15 +104,19 @@ static int TakeScreenshot(EditWindow& window, const Image& image, const std::wst
 
 int RunEdit(const EditOptions& options)
 {
+    CheckInputPath(options.apply.input);
     if (!options.apply.output.empty()) {
-        OutputFormatOf(options.apply.output);
+        CheckOutputPath(options.apply.output);
         CheckOutputIsNotInput(options.apply.input, options.apply.output);
     }
-    if (!options.screenshot.empty())
+    if (!options.screenshot.empty()) {
+        CheckOutputPath(options.screenshot);
         CheckFormatHolds(OutputFormatOf(options.screenshot), 3, options.screenshot);
+    }
     EffectModule module(ChooseModule(options.apply));
     const EffectExports effect = RequireEffectExports(module);
     const ParmsExports parms = RequireParmsExports(module);
+    WarnAboutParameters(options.apply, module);
     ComSession com;
     InitCommonControlClasses();
 

@@ -1,5 +1,7 @@
-// fxhost list: the effects registered in the registry.
+// fxhost list: the effects registered in the registry, and what its rows mean.
 #include <cstdio>
+
+#include <fx/registry_layout.h>
 
 #include "base/text_util.h"
 #include "commands/commands.h"
@@ -18,9 +20,17 @@ static void PrintEffect(const RegisteredEffect& effect)
 int RunList()
 {
     const std::vector<RegisteredEffect> effects = ReadRegisteredEffects();
-    if (effects.empty())
-        printf("no effects are registered\n");
+    if (effects.empty()) {
+        printf("no effects are registered; \"fxhost register [MODULE]\" registers a module\n"
+               "(by default CircularRipple.dll beside fxhost.exe)\n");
+        return 0;
+    }
     for (const RegisteredEffect& effect : effects)
         PrintEffect(effect);
+    printf("\n"
+           "Each effect: its menu entry (Category>Name), the name and category it was\n"
+           "registered with, the module file hosts load for it and, as \"effect N\", its\n"
+           "numbered key HKEY_LOCAL_MACHINE\\%s\\N.\n",
+           FX_REGISTRY_EFFECT_ROOT);
     return 0;
 }

@@ -10,16 +10,54 @@
 #include <new>
 #include <vector>
 
+#include "base/file_path.h"
 #include "base/host_error.h"
+#include "base/stop_request.h"
 #include "cli/help_text.h"
 #include "cli/options.h"
 #include "commands/commands.h"
 
+// The file a launcher names in this variable receives fxhost's exit code
+// when fxhost itself ends, by returning or by its crash report. Under Wine
+// a process whose server goes away, or that SIGQUIT ends, exits with status
+// 0 without running any of its code: the launcher tells such an end from a
+// real success by the missing note.
+static const wchar_t kExitNoteVariable[] = L"FXHOST_EXIT_NOTE";
+static wchar_t s_exitNote[MAX_PATH * 2];
+
+// Takes the note's path at the start, so that the crash report needs no
+// allocation to write it.
+static void FindExitNote()
+{
+    wchar_t given[MAX_PATH * 2];
+    const DWORD length = GetEnvironmentVariableW(kExitNoteVariable, given, MAX_PATH * 2);
+    if (length == 0 || length >= MAX_PATH * 2)
+        return;
+    const std::wstring path = SystemPath(given);
+    if (path.size() < MAX_PATH * 2)
+        wcscpy(s_exitNote, path.c_str());
+}
+
+static void WriteExitNote(int code)
+{
+    if (!s_exitNote[0])
+        return;
+    HANDLE note = CreateFileW(s_exitNote, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (note == INVALID_HANDLE_VALUE)
+        return;
+    char text[16];
+    const int length = snprintf(text, sizeof text, "%d\n", code);
+    DWORD written;
+    WriteFile(note, text, (DWORD)length, &written, nullptr);
+    CloseHandle(note);
+}
+
 // The last word on a crash, in the module or in fxhost: one line naming the
 // exception and the file it happened in, and the "effect failed" code.
-// Nothing has been written by then (the output appears only when complete).
-// Written with WriteFile, since the crash may have left the C runtime's
-// stream locks taken.
+// Nothing has been written by then: the output's partial file goes with
+// its handle. Written with WriteFile, since the crash may have left the C
+// runtime's stream locks taken.
 static LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info)
 {
     const EXCEPTION_RECORD* record = info->ExceptionRecord;
@@ -36,6 +74,7 @@ static LONG WINAPI ReportCrash(EXCEPTION_POINTERS* info)
     DWORD written;
     WriteFile(GetStdHandle(STD_ERROR_HANDLE), line, (DWORD)std::min<int>(length, sizeof line - 1),
               &written, nullptr);
+    WriteExitNote(kExitEffectFailed);
     TerminateProcess(GetCurrentProcess(), kExitEffectFailed);
     return EXCEPTION_EXECUTE_HANDLER;
 }
@@ -45,7 +84,7 @@ static int Run(const std::vector<std::wstring>& args)
     const CommandLine line = ParseCommandLine(args);
     switch (line.command) {
     case Command::Help:
-        fputs(HelpText(), stdout);
+        fputs(HelpText(line.helpTopic).c_str(), stdout);
         return kExitOk;
     case Command::Version:
         printf("fxhost %s\n", FXHOST_VERSION);
@@ -58,6 +97,10 @@ static int Run(const std::vector<std::wstring>& args)
         return RunList();
     case Command::Edit:
         return RunEdit(line.edit);
+    case Command::Register:
+        return RunRegister(line.registration);
+    case Command::Unregister:
+        return RunUnregister(line.registration);
     }
     return kExitUsage;
 }
@@ -70,6 +113,8 @@ int wmain(int argc, wchar_t** argv)
     // A module that cannot be loaded is reported on stderr, never in a message box.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     SetUnhandledExceptionFilter(ReportCrash);
+    FindExitNote();
+    InstallStopHandler();
     std::vector<std::wstring> args(argv + 1, argv + argc);
     int code;
     try {
@@ -82,5 +127,8 @@ int wmain(int argc, wchar_t** argv)
         code = kExitUsage;
     }
     fflush(stdout);
+    fflush(stderr);
+    WriteExitNote(code);
+    StopHandlingDone();
     return code;
 }

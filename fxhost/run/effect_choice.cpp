@@ -1,12 +1,16 @@
 // The module and the render settings that apply's and edit's options choose.
 #include "run/effect_choice.h"
 
+#include <cstdio>
+
 #include <fx/host_records.h>
 
 #include "base/host_error.h"
 #include "base/text_util.h"
+#include "cli/parameter_check.h"
 #include "run/effect_module.h"
 #include "run/module_defaults.h"
+#include "run/progress.h"
 #include "run/registry_list.h"
 
 std::wstring ChooseModule(const ApplyOptions& options)
@@ -53,10 +57,22 @@ EffectSettings ChooseSettings(const ApplyOptions& options, const Image& image,
     settings.pixelType = ChoosePixelType(options, image);
     settings.rect = ChooseRect(options, image);
     settings.background = options.background;
-    settings.showProgress = !options.quiet;
+    settings.showProgress = !options.quiet && (options.progress || StderrIsTerminal());
     if (!settings.background.empty() && settings.background.size() != (size_t)image.channels)
         FailInput("--background gives " + std::to_string(settings.background.size()) +
                   " values; the " + ChannelsName(image.channels) + " image has " +
                   std::to_string(image.channels) + " bytes per pixel");
     return settings;
+}
+
+void WarnAboutParameters(const ApplyOptions& options, const EffectModule& module)
+{
+    if (options.quiet)
+        return;
+    const ModuleReading reading = [&module](const std::string& text) {
+        const std::optional<std::string> read = ModuleReadingOf(module, text);
+        return read ? PlainReading(*read) : std::nullopt;
+    };
+    for (const std::string& warning : ParameterWarnings(options, reading))
+        fprintf(stderr, "fxhost: warning: %s\n", warning.c_str());
 }

@@ -13,8 +13,13 @@
 // module; throws a usage HostError when --effect names no registered effect.
 std::wstring ChooseModule(const ApplyOptions& options);
 // The parameter text, pixel type, rectangle, background and progress the
-// options ask for, checked against the image; throws a usage HostError
+// options ask for (a progress bar with --progress, or when stderr is a
+// terminal; never with --quiet), checked against the image; throws a usage HostError
 // naming the option that does not fit it. The fields of the parameter text
 // that the friendly options leave out come from the module's defaults.
 EffectSettings ChooseSettings(const ApplyOptions& options, const Image& image,
                               const EffectModule& module);
+// Prints one "fxhost: warning:" line on stderr for each parameter that the
+// module reads otherwise than it may look (ParameterWarnings), unless
+// --quiet; asks the module for its reading of a text that is not plain.
+void WarnAboutParameters(const ApplyOptions& options, const EffectModule& module);

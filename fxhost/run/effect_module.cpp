@@ -1,6 +1,7 @@
 // Loading effect modules and finding their exports.
 #include "run/effect_module.h"
 
+#include "base/file_error.h"
 #include "base/file_path.h"
 #include "base/host_error.h"
 #include "base/text_util.h"
@@ -33,12 +34,27 @@ static std::wstring ModuleFile(const std::wstring& path)
     return full;
 }
 
-EffectModule::EffectModule(const std::wstring& path) : m_path(path)
+EffectModule::EffectModule(const std::wstring& path, const std::wstring& shownAs)
+    : m_path(shownAs.empty() ? path : shownAs)
 {
     // A module's own folder is searched for the DLLs it imports (for a full path).
     m_module = LoadLibraryExW(ModuleFile(path).c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!m_module)
-        FailInput("cannot load the module " + Quoted(path) + ": " + SystemMessage(GetLastError()));
+        FailInput("cannot load the module " + Quoted(m_path) + ": " +
+                  FileErrorText(GetLastError()));
+}
+
+std::wstring EffectModule::LoadedFile() const
+{
+    std::wstring file(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(m_module, &file[0], (DWORD)file.size());
+        if (length < file.size()) {
+            file.resize(length);
+            return file;
+        }
+        file.resize(file.size() * 2);
+    }
 }
 
 EffectModule::~EffectModule()

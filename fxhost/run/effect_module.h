@@ -15,14 +15,17 @@ std::wstring DefaultModulePath();
 class EffectModule
 {
   public:
-    // Loads the module; throws a usage HostError naming the path and the
-    // platform's reason when it cannot be loaded.
-    explicit EffectModule(const std::wstring& path);
+    // Loads the module; throws a usage HostError naming the path (or
+    // shownAs, the user's own spelling, when given) and the reason when it
+    // cannot be loaded.
+    explicit EffectModule(const std::wstring& path, const std::wstring& shownAs = std::wstring());
     ~EffectModule();
     EffectModule(const EffectModule&) = delete;
     EffectModule& operator=(const EffectModule&) = delete;
 
     const std::wstring& Path() const { return m_path; }
+    // The full file name the module was loaded from, as the loader has it.
+    std::wstring LoadedFile() const;
     // The export's address, or null when the module lacks it.
     void* Find(const char* name) const;
     // The export as a function of type F; throws a usage HostError when missing.

@@ -8,6 +8,7 @@
 #include <fx/host_records.h>
 #include <fx/orbfrm40.h>
 
+#include "base/stop_request.h"
 #include "run/progress.h"
 
 // A frame over the image's own buffer: nothing is copied, the module reads
@@ -74,7 +75,7 @@ EffectOutcome RunEffect(const EffectExports& exports, Image& source, Image& dest
     exports.end(&context);
     // A Ctrl-C during the last row arrives after the module's last callback:
     // it still cancels, so that a cancelled render never writes a file.
-    const bool cancelled = CancelRequested();
+    const bool cancelled = StopRequested();
     bar.Finish(applied && !cancelled);
     outcome.applySeconds = Seconds(start, stop);
     outcome.result = cancelled ? EffectResult::Cancelled

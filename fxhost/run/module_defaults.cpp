@@ -45,22 +45,49 @@ class HiddenWindow
     HWND m_window;
 };
 
-std::string ModuleDefaultText(const EffectModule& module)
+// The outcome of a parameter phase that nobody sees, opened on the text.
+struct HiddenPhase {
+    bool began = false;
+    std::optional<std::string> text; // what FXGetParms gave
+};
+
+static HiddenPhase RunHiddenPhase(const EffectModule& module,
+                                  const std::optional<std::string>& text)
 {
-    if (!HasParmsPhase(module))
-        return std::string();
     const ParmsExports exports = RequireParmsExports(module);
     InitTrackbarClass();
     HiddenWindow window;
     ParmsSession session(exports, SystemDialogFont());
-    if (!session.Begin(window.Get(), std::nullopt))
-        throw HostError(kExitEffectFailed, "the module's FXBeginParms failed, so its default "
-                                           "parameters are unknown; nothing written");
-    const std::optional<std::string> text = session.Text();
+    HiddenPhase phase;
+    phase.began = session.Begin(window.Get(), text);
+    if (phase.began)
+        phase.text = session.Text();
     // The dialog goes with the phase, before its parent window does.
     session.End();
-    if (!text)
+    return phase;
+}
+
+std::string ModuleDefaultText(const EffectModule& module)
+{
+    if (!HasParmsPhase(module))
+        return std::string();
+    const HiddenPhase phase = RunHiddenPhase(module, std::nullopt);
+    if (!phase.began)
+        throw HostError(kExitEffectFailed, "the module's FXBeginParms failed, so its default "
+                                           "parameters are unknown; nothing written");
+    if (!phase.text)
         throw HostError(kExitEffectFailed, "the module's FXGetParms gave no text, so its default "
                                            "parameters are unknown; nothing written");
-    return *text;
+    return *phase.text;
+}
+
+std::optional<std::string> ModuleReadingOf(const EffectModule& module, const std::string& text)
+{
+    if (!HasParmsPhase(module))
+        return std::nullopt;
+    try {
+        return RunHiddenPhase(module, text).text;
+    } catch (const HostError&) {
+        return std::nullopt;
+    }
 }

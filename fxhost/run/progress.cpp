@@ -1,40 +1,26 @@
-// The progress bar on stderr and the console control handler behind Ctrl-C.
+// The progress bar on stderr, which Ctrl-C turns into a request to stop.
 #include "run/progress.h"
 
 #include <windows.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstdio>
+
+#include "base/stop_request.h"
 
 // Characters of the bar between its brackets.
 static const int kBarWidth = 40;
 
-static std::atomic<bool> s_cancelRequested(false);
 static ProgressBar* s_activeBar = nullptr;
 
-// Runs on a thread of its own; the render notices the flag at its next callback.
-static BOOL WINAPI OnConsoleControl(DWORD event)
+bool StderrIsTerminal()
 {
-    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
-        return FALSE;
-    s_cancelRequested = true;
-    return TRUE;
-}
-
-void WatchForCancel()
-{
-    static bool installed = false;
-    if (installed)
-        return;
-    SetConsoleCtrlHandler(nullptr, FALSE);
-    SetConsoleCtrlHandler(OnConsoleControl, TRUE);
-    installed = true;
-}
-
-bool CancelRequested()
-{
-    return s_cancelRequested;
+    // A console: a character device that takes console modes. Pipes, files
+    // and the null device are none.
+    const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode;
+    return err && err != INVALID_HANDLE_VALUE && GetFileType(err) == FILE_TYPE_CHAR &&
+           GetConsoleMode(err, &mode);
 }
 
 ProgressBar::ProgressBar(bool visible) : m_visible(visible)
@@ -83,5 +69,5 @@ int __cdecl ProgressBar::Callback(int position, int range, int)
 {
     if (s_activeBar && s_activeBar->m_visible)
         s_activeBar->Draw(position, range);
-    return CancelRequested() ? 1 : 0;
+    return StopRequested() ? 1 : 0;
 }

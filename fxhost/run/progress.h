@@ -1,13 +1,10 @@
 // The progress of a render: a bar on stderr fed by the module's progress
-// callback, and Ctrl-C, which makes the next callback ask the module to stop.
+// callback, whose answer asks the module to stop once Ctrl-C was pressed.
 #pragma once
 
-// Installs the Ctrl-C and Ctrl-Break handler (once). Ctrl-C is enabled even
-// when the parent started fxhost in a new process group, where it would
-// otherwise be ignored.
-void WatchForCancel();
-// True once the user pressed Ctrl-C or Ctrl-Break.
-bool CancelRequested();
+// True when stderr is a console a person watches; false for pipes, files
+// and the null device, which a progress bar would only fill with lines.
+bool StderrIsTerminal();
 
 // The bar of one render. While one exists, Callback draws on it; the
 // module's callback carries no context, so the bar is process-wide.
@@ -23,7 +20,7 @@ class ProgressBar
     void Finish(bool completed);
 
     // The progress callback handed to the module: position rows of range
-    // are done. Non-zero asks the module to stop (after Ctrl-C).
+    // are done. Non-zero asks the module to stop (after a stop request).
     static int __cdecl Callback(int position, int range, int flag);
 
   private:

@@ -106,7 +106,7 @@ static std::wstring NameInEntry(const std::wstring& entry)
     return pieces.size() > 1 ? pieces[1] : entry;
 }
 
-static std::vector<RegisteredEffect> ReadRecords()
+std::vector<RegisteredEffect> ReadEffectRecords()
 {
     std::vector<RegisteredEffect> records;
     RegKey root(HKEY_LOCAL_MACHINE, kRecordRoot);
@@ -134,10 +134,9 @@ static void MatchRecord(RegisteredEffect& entry, std::vector<RegisteredEffect>& 
         }
 }
 
-std::vector<RegisteredEffect> ReadRegisteredEffects()
+std::vector<RegisteredEffect> ReadMenuEntries()
 {
-    std::vector<RegisteredEffect> records = ReadRecords();
-    std::vector<RegisteredEffect> effects;
+    std::vector<RegisteredEffect> entries;
     RegKey root(HKEY_LOCAL_MACHINE, kMenuRoot);
     for (const std::wstring& category : Names(root.Get(), EnumSubkey)) {
         RegKey key(root.Get(), category);
@@ -147,12 +146,24 @@ std::vector<RegisteredEffect> ReadRegisteredEffects()
             effect.category = category;
             effect.name = NameInEntry(entry);
             effect.modulePath = TextValue(key.Get(), entry);
-            MatchRecord(effect, records);
-            effects.push_back(effect);
+            entries.push_back(effect);
         }
     }
-    effects.insert(effects.end(), records.begin(), records.end());
-    return effects;
+    return entries;
+}
+
+std::vector<RegisteredEffect> PairEntriesWithRecords(std::vector<RegisteredEffect> entries,
+                                                     std::vector<RegisteredEffect> records)
+{
+    for (RegisteredEffect& entry : entries)
+        MatchRecord(entry, records);
+    entries.insert(entries.end(), records.begin(), records.end());
+    return entries;
+}
+
+std::vector<RegisteredEffect> ReadRegisteredEffects()
+{
+    return PairEntriesWithRecords(ReadMenuEntries(), ReadEffectRecords());
 }
 
 std::wstring FindRegisteredModule(const std::wstring& menuEntry)

@@ -18,6 +18,14 @@ struct RegisteredEffect {
 // Every registered effect: each menu entry with its matching effect record,
 // then the records no menu entry matches.
 std::vector<RegisteredEffect> ReadRegisteredEffects();
+// The menu entries alone (no numbers) and the effect records alone (no menu
+// entries), as the registry holds them.
+std::vector<RegisteredEffect> ReadMenuEntries();
+std::vector<RegisteredEffect> ReadEffectRecords();
+// Each entry with the record of the same category and name, then the
+// records that no entry matches.
+std::vector<RegisteredEffect> PairEntriesWithRecords(std::vector<RegisteredEffect> entries,
+                                                     std::vector<RegisteredEffect> records);
 // The module registered for a menu entry such as "Distortion>Circular
 // Ripple"; throws a usage HostError when there is none.
 std::wstring FindRegisteredModule(const std::wstring& menuEntry);

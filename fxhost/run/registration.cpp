@@ -1,0 +1,175 @@
+// DllRegisterServer through fxhost, and the removal of a module's entries.
+#include "run/registration.h"
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include <fx/module_exports.h>
+#include <fx/registry_layout.h>
+
+#include "base/file_path.h"
+#include "base/host_error.h"
+#include "base/text_util.h"
+#include "run/effect_module.h"
+
+static const wchar_t kMenuRoot[] = FX_WIDE(FX_REGISTRY_MENU_ROOT);
+static const wchar_t kRecordRoot[] = FX_WIDE(FX_REGISTRY_EFFECT_ROOT);
+static const char kMachineRoot[] = "HKEY_LOCAL_MACHINE\\" FX_REGISTRY_ROOT;
+
+// A key of HKEY_LOCAL_MACHINE opened for changes, closed when it goes.
+class ChangeableKey
+{
+  public:
+    ChangeableKey(HKEY parent, const std::wstring& path)
+    {
+        m_status = RegOpenKeyExW(parent, path.c_str(), 0,
+                                 KEY_READ | KEY_SET_VALUE | KEY_CREATE_SUB_KEY, &m_key);
+        if (m_status != ERROR_SUCCESS)
+            m_key = nullptr;
+    }
+    ~ChangeableKey()
+    {
+        if (m_key)
+            RegCloseKey(m_key);
+    }
+    ChangeableKey(const ChangeableKey&) = delete;
+    ChangeableKey& operator=(const ChangeableKey&) = delete;
+    HKEY Get() const { return m_key; }
+    LSTATUS Status() const { return m_status; }
+
+  private:
+    HKEY m_key;
+    LSTATUS m_status;
+};
+
+[[noreturn]] static void FailAccess(const char* command, const std::wstring& shown)
+{
+    FailInput(std::string("cannot ") + command + " " + Quoted(shown) +
+              ": access to HKEY_LOCAL_MACHINE is denied; run fxhost " + command +
+              " from an elevated prompt (Run as administrator)");
+}
+
+// True when the registry lets this process create the effects' keys.
+static bool MayChangeMachineKeys()
+{
+    ChangeableKey menu(HKEY_LOCAL_MACHINE, kMenuRoot);
+    if (menu.Status() == ERROR_ACCESS_DENIED)
+        return false;
+    if (menu.Get())
+        return true;
+    HKEY software;
+    const LSTATUS status =
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software", 0, KEY_CREATE_SUB_KEY, &software);
+    if (status == ERROR_SUCCESS)
+        RegCloseKey(software);
+    return status != ERROR_ACCESS_DENIED;
+}
+
+std::wstring ModuleFileOf(const std::wstring& userPath)
+{
+    return userPath.empty() ? DefaultModulePath() : FullPath(SystemPath(userPath));
+}
+
+// The entries and records whose module path is the file.
+static std::vector<RegisteredEffect> Naming(std::vector<RegisteredEffect> effects,
+                                            const std::wstring& file)
+{
+    std::vector<RegisteredEffect> naming;
+    for (const RegisteredEffect& effect : effects)
+        if (SamePath(effect.modulePath, file))
+            naming.push_back(effect);
+    return naming;
+}
+
+static std::vector<RegisteredEffect> EffectsNaming(const std::wstring& file)
+{
+    return PairEntriesWithRecords(Naming(ReadMenuEntries(), file),
+                                  Naming(ReadEffectRecords(), file));
+}
+
+Registration RegisterModule(const std::wstring& userPath)
+{
+    const std::wstring file = ModuleFileOf(userPath);
+    const std::wstring shown = userPath.empty() ? file : userPath;
+    switch (KindOf(file)) {
+    case PathKind::Missing:
+        FailInput("cannot register " + Quoted(shown) + ": there is no such file");
+    case PathKind::Folder:
+        FailInput("cannot register " + Quoted(shown) + ": it is a folder, not a module");
+    case PathKind::File:
+        break;
+    }
+    EffectModule module(file, shown);
+    const auto registerServer = (FXRegisterServerFn)module.Find("DllRegisterServer");
+    if (!registerServer)
+        FailInput("cannot register " + Quoted(shown) +
+                  ": it has no DllRegisterServer, so it cannot register itself");
+    if (!MayChangeMachineKeys())
+        FailAccess("register", shown);
+    const HRESULT result = (HRESULT)registerServer();
+    if (FAILED(result)) {
+        char code[16];
+        snprintf(code, sizeof code, "0x%08lX", (unsigned long)result);
+        FailInput("cannot register " + Quoted(shown) + ": its DllRegisterServer failed (" + code +
+                  (result == E_ACCESSDENIED ? ", access denied)" : ")"));
+    }
+    Registration registration{module.LoadedFile(), {}};
+    registration.effects = EffectsNaming(registration.moduleFile);
+    if (registration.effects.empty())
+        FailInput("cannot register " + Quoted(shown) +
+                  ": its DllRegisterServer registered nothing under " + kMachineRoot);
+    return registration;
+}
+
+// Removes the values of one category key that name the file; the key goes
+// when nothing is left in it.
+static void RemoveFromCategory(HKEY menuRoot, const RegisteredEffect& category,
+                               const std::vector<RegisteredEffect>& entries,
+                               const std::wstring& shown)
+{
+    ChangeableKey key(menuRoot, category.category);
+    if (key.Status() == ERROR_ACCESS_DENIED)
+        FailAccess("unregister", shown);
+    for (const RegisteredEffect& entry : entries) {
+        if (entry.category != category.category)
+            continue;
+        const LSTATUS status = RegDeleteValueW(key.Get(), entry.menuEntry.c_str());
+        if (status == ERROR_ACCESS_DENIED)
+            FailAccess("unregister", shown);
+    }
+    DWORD values = 0, subkeys = 0;
+    if (RegQueryInfoKeyW(key.Get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values,
+                         nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
+        values == 0 && subkeys == 0)
+        RegDeleteKeyW(menuRoot, category.category.c_str());
+}
+
+Registration UnregisterModule(const std::wstring& userPath)
+{
+    const std::wstring file = ModuleFileOf(userPath);
+    const std::wstring shown = userPath.empty() ? file : userPath;
+    const std::vector<RegisteredEffect> entries = Naming(ReadMenuEntries(), file);
+    const std::vector<RegisteredEffect> records = Naming(ReadEffectRecords(), file);
+    if (!entries.empty()) {
+        ChangeableKey root(HKEY_LOCAL_MACHINE, kMenuRoot);
+        if (root.Status() == ERROR_ACCESS_DENIED)
+            FailAccess("unregister", shown);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            bool seen = false;
+            for (size_t j = 0; j < i; ++j)
+                seen = seen || entries[j].category == entries[i].category;
+            if (!seen)
+                RemoveFromCategory(root.Get(), entries[i], entries, shown);
+        }
+    }
+    if (!records.empty()) {
+        ChangeableKey root(HKEY_LOCAL_MACHINE, kRecordRoot);
+        if (root.Status() == ERROR_ACCESS_DENIED)
+            FailAccess("unregister", shown);
+        for (const RegisteredEffect& record : records)
+            if (RegDeleteTreeW(root.Get(), record.number.c_str()) == ERROR_ACCESS_DENIED)
+                FailAccess("unregister", shown);
+    }
+    return Registration{file, PairEntriesWithRecords(entries, records)};
+}
