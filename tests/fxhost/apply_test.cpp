@@ -277,6 +277,8 @@ TEST(FxhostApply, WritesTiffAndJpegThatReadBack)
     }
 }
 
+// The tests' stderr is a file, which shows no progress bar unless --progress
+// asks for one; --quiet wins over it.
 TEST(FxhostApply, ShowsProgressUnlessQuietAndTimesTheRender)
 {
     ScratchFolder folder;
@@ -284,7 +286,7 @@ TEST(FxhostApply, ShowsProgressUnlessQuietAndTimesTheRender)
     const std::vector<std::wstring> base = {L"apply", L"--module", BuiltFile(kFake)};
 
     std::vector<std::wstring> args = base;
-    args.insert(args.end(), {L"in.pgm", L"a.pgm"});
+    args.insert(args.end(), {L"--progress", L"in.pgm", L"a.pgm"});
     FxhostRun run = folder.Run(args);
     ASSERT_EQ(0u, run.exitCode) << run.err;
     EXPECT_NE(std::string::npos, run.err.find("100%")) << run.err;
@@ -292,11 +294,16 @@ TEST(FxhostApply, ShowsProgressUnlessQuietAndTimesTheRender)
     EXPECT_EQ('\n', run.err.empty() ? 0 : run.err.back());
     EXPECT_EQ("", run.out);
 
-    args = base;
-    args.insert(args.end(), {L"--quiet", L"in.pgm", L"b.pgm"});
-    run = folder.Run(args);
-    ASSERT_EQ(0u, run.exitCode) << run.err;
-    EXPECT_EQ("", run.err);
+    for (const std::vector<std::wstring>& quiet :
+         {std::vector<std::wstring>{L"--quiet"}, std::vector<std::wstring>{},
+          std::vector<std::wstring>{L"--progress", L"--quiet"}}) {
+        args = base;
+        args.insert(args.end(), quiet.begin(), quiet.end());
+        args.insert(args.end(), {L"in.pgm", L"b.pgm"});
+        run = folder.Run(args);
+        ASSERT_EQ(0u, run.exitCode) << run.err;
+        EXPECT_EQ("", run.err);
+    }
 
     args = base;
     args.insert(args.end(), {L"--quiet", L"--time", L"in.pgm", L"c.pgm"});
