@@ -20,7 +20,7 @@ int RunRegister(const RegistrationOptions& options)
     const Registration registration = RegisterModule(options.module);
     for (const RegisteredEffect& effect : registration.effects)
         printf("registered %s for %s\n", EffectText(effect).c_str(),
-               Utf8(registration.moduleFile).c_str());
+               Utf8(effect.modulePath).c_str());
     return 0;
 }
 
@@ -30,6 +30,6 @@ int RunUnregister(const RegistrationOptions& options)
     if (removed.effects.empty())
         printf("nothing registered names %s; nothing removed\n", Utf8(removed.moduleFile).c_str());
     for (const RegisteredEffect& effect : removed.effects)
-        printf("removed %s of %s\n", EffectText(effect).c_str(), Utf8(removed.moduleFile).c_str());
+        printf("removed %s of %s\n", EffectText(effect).c_str(), Utf8(effect.modulePath).c_str());
     return 0;
 }
