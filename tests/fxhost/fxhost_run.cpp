@@ -4,6 +4,7 @@
 #include "fxhost_run.h"
 
 #include <algorithm>
+#include <cwchar>
 
 namespace
 {
@@ -41,6 +42,20 @@ HANDLE CreateInheritable(const std::wstring& path)
     return CreateFileW(path.c_str(), GENERIC_WRITE,
                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// The test's environment block with the entries added (each "NAME=value").
+std::vector<wchar_t> EnvironmentWith(const std::vector<std::wstring>& entries)
+{
+    std::vector<wchar_t> block;
+    wchar_t* own = GetEnvironmentStringsW();
+    for (const wchar_t* entry = own; *entry; entry += wcslen(entry) + 1)
+        block.insert(block.end(), entry, entry + wcslen(entry) + 1);
+    FreeEnvironmentStringsW(own);
+    for (const std::wstring& entry : entries)
+        block.insert(block.end(), entry.c_str(), entry.c_str() + entry.size() + 1);
+    block.push_back(L'\0');
+    return block;
 }
 
 } // namespace
@@ -106,17 +121,33 @@ ScratchFolder::ScratchFolder()
     CreateDirectoryW(m_folder.c_str(), nullptr);
 }
 
-ScratchFolder::~ScratchFolder()
+// Removes the folder (which ends in '\\') with everything in it; read-only
+// entries are made writable first.
+static void RemoveFolder(const std::wstring& folder)
 {
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(Path(L"*").c_str(), &found);
+    HANDLE search = FindFirstFileW((folder + L"*").c_str(), &found);
     if (search != INVALID_HANDLE_VALUE) {
-        do
-            DeleteFileW(Path(found.cFileName).c_str());
-        while (FindNextFileW(search, &found));
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..")
+                continue;
+            const std::wstring path = folder + name;
+            SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                RemoveFolder(path + L"\\");
+            else
+                DeleteFileW(path.c_str());
+        } while (FindNextFileW(search, &found));
         FindClose(search);
     }
-    RemoveDirectoryW(m_folder.c_str());
+    SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
+    RemoveDirectoryW(folder.c_str());
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    RemoveFolder(m_folder);
 }
 
 std::vector<std::wstring> ScratchFolder::Files() const
@@ -136,7 +167,8 @@ std::vector<std::wstring> ScratchFolder::Files() const
     return names;
 }
 
-FxhostRun ScratchFolder::Run(const std::vector<std::wstring>& args)
+FxhostRun ScratchFolder::Run(const std::vector<std::wstring>& args,
+                             const std::vector<std::wstring>& environment)
 {
     std::wstring command = Quote(BuiltFile(L"fxhost.exe"));
     for (const std::wstring& arg : args)
@@ -155,8 +187,12 @@ FxhostRun ScratchFolder::Run(const std::vector<std::wstring>& args)
     PROCESS_INFORMATION process = {};
     FxhostRun run;
     run.exitCode = kTimedOut;
-    if (CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, m_folder.c_str(),
-                       &startup, &process)) {
+    std::vector<wchar_t> block;
+    if (!environment.empty())
+        block = EnvironmentWith(environment);
+    if (CreateProcessW(nullptr, &command[0], nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                       block.empty() ? nullptr : block.data(), m_folder.c_str(), &startup,
+                       &process)) {
         if (WaitForSingleObject(process.hProcess, kRunTimeoutMs) == WAIT_OBJECT_0)
             GetExitCodeProcess(process.hProcess, &run.exitCode);
         else

@@ -31,12 +31,14 @@ class ScratchFolder
 
     // The full path of a file in the folder.
     std::wstring Path(const std::wstring& name) const { return m_folder + name; }
-    // The names of the files in the folder, sorted.
+    // The names of the files in the folder, sorted (hidden ones included).
     std::vector<std::wstring> Files() const;
     // Runs fxhost.exe with the arguments in this folder and waits for it
     // (at most a minute; a run that takes longer is ended and reported with
-    // exit code 0xDEAD).
-    FxhostRun Run(const std::vector<std::wstring>& args);
+    // exit code 0xDEAD). The environment is the test's, with the given
+    // "NAME=value" entries added.
+    FxhostRun Run(const std::vector<std::wstring>& args,
+                  const std::vector<std::wstring>& environment = {});
 
   private:
     std::wstring m_folder; // ends in '\'
