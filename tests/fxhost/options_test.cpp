@@ -8,6 +8,7 @@
 
 #include "base/host_error.h"
 #include "cli/options.h"
+#include "cli/parameter_check.h"
 
 namespace
 {
@@ -185,6 +186,190 @@ TEST(FxhostOptions, RefusedCommandLinesNameTheProblem)
             EXPECT_NE(std::string::npos, std::string(error.what()).find(c.message)) << error.what();
         }
     }
+}
+
+// Every option with a value takes it after '=' as well; what follows the
+// first '=' is the value, '=' and all.
+TEST(FxhostOptions, ValuesAfterAnEqualsSign)
+{
+    const CommandLine apply =
+        ParseCommandLine(Args({L"apply", L"--module=m.dll", L"--params=1 2=3", L"--rect=0,1,2,3",
+                               L"--background=4,5,6", L"--pixel-type=3", L"a.png", L"b.png"}));
+    EXPECT_EQ(L"m.dll", apply.apply.module);
+    EXPECT_EQ(L"1 2=3", apply.apply.params.value_or(L"none"));
+    ASSERT_TRUE(apply.apply.rect.has_value());
+    EXPECT_EQ(3, apply.apply.rect->bottom);
+    EXPECT_EQ(std::vector<uint8_t>({4, 5, 6}), apply.apply.background);
+    EXPECT_EQ(3, apply.apply.pixelType.value_or(-1));
+    const CommandLine friendly = ParseCommandLine(
+        Args({L"apply", L"--degrees=-45", L"--width=7", L"--effect=A>B", L"a", L"b"}));
+    EXPECT_EQ(-45, friendly.apply.degrees.value_or(0));
+    EXPECT_EQ(7, friendly.apply.width.value_or(0));
+    EXPECT_EQ(L"A>B", friendly.apply.effect);
+    EXPECT_EQ(L"", ParseCommandLine(Args({L"apply", L"--params=", L"a", L"b"}))
+                       .apply.params.value_or(L"none"));
+    EXPECT_EQ(L"x.dll", ParseCommandLine(Args({L"query", L"--module=x.dll"})).query.module);
+
+    const EditOptions edit =
+        ParseCommandLine(Args({L"edit", L"--module=m.dll", L"--params=9", L"--rect=1,1,2,2",
+                               L"--screenshot=s.png", L"in.png"}))
+            .edit;
+    EXPECT_EQ(L"m.dll", edit.apply.module);
+    EXPECT_EQ(L"9", edit.apply.params.value_or(L"none"));
+    EXPECT_TRUE(edit.apply.rect.has_value());
+    EXPECT_EQ(L"s.png", edit.screenshot);
+    // After "--" an argument is a file, '=' or not.
+    const CommandLine files =
+        ParseCommandLine(Args({L"apply", L"--", L"--rect=in.png", L"--out=.png"}));
+    EXPECT_EQ(L"--rect=in.png", files.apply.input);
+    EXPECT_EQ(L"--out=.png", files.apply.output);
+}
+
+TEST(FxhostOptions, HelpOfEachCommandAndRegistration)
+{
+    struct Case {
+        std::vector<std::wstring> args;
+        std::optional<Command> topic;
+    };
+    const Case cases[] = {
+        {Args({L"--help"}), std::nullopt},
+        {Args({L"help"}), std::nullopt},
+        {Args({L"apply", L"--help"}), Command::Apply},
+        {Args({L"apply", L"a.png", L"-h"}), Command::Apply},
+        {Args({L"query", L"--help"}), Command::Query},
+        {Args({L"list", L"--help"}), Command::List},
+        {Args({L"edit", L"in.png", L"--help"}), Command::Edit},
+        {Args({L"register", L"--help"}), Command::Register},
+        {Args({L"unregister", L"--help"}), Command::Unregister},
+        {Args({L"help", L"unregister"}), Command::Unregister},
+        {Args({L"paint", L"--help"}), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = ParseCommandLine(c.args);
+        EXPECT_EQ((int)Command::Help, (int)line.command);
+        EXPECT_EQ(c.topic.has_value(), line.helpTopic.has_value());
+        if (c.topic && line.helpTopic) {
+            EXPECT_EQ((int)*c.topic, (int)*line.helpTopic);
+        }
+    }
+    // Behind "--", --help is a file's name.
+    EXPECT_EQ(L"--help",
+              ParseCommandLine(Args({L"apply", L"--", L"--help", L"b.png"})).apply.input);
+
+    EXPECT_EQ(L"", ParseCommandLine(Args({L"register"})).registration.module);
+    EXPECT_EQ(L"/x/y.dll", ParseCommandLine(Args({L"register", L"/x/y.dll"})).registration.module);
+    EXPECT_EQ(L"-m.dll",
+              ParseCommandLine(Args({L"unregister", L"--", L"-m.dll"})).registration.module);
+    EXPECT_EQ((int)Command::Unregister, (int)ParseCommandLine(Args({L"unregister"})).command);
+}
+
+TEST(FxhostOptions, MisusedEqualsAndRegistrationArgumentsAreRefused)
+{
+    struct Case {
+        std::vector<std::wstring> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {Args({L"apply", L"--quiet=1", L"a", L"b"}), "option --quiet takes no value"},
+        {Args({L"apply", L"--high-quality=yes", L"a", L"b"}), "--high-quality takes no value"},
+        {Args({L"apply", L"--width=", L"a", L"b"}), "32-bit whole number"},
+        {Args({L"apply", L"--rect=1,2", L"a", L"b"}), "--rect takes four"},
+        {Args({L"apply", L"--bogus=1", L"a", L"b"}), "unknown option '--bogus'"},
+        {Args({L"edit", L"--rect=1", L"a"}), "--rect takes four"},
+        {Args({L"register", L"a.dll", L"b.dll"}), "at most one MODULE"},
+        {Args({L"register", L""}), "takes a MODULE path"},
+        {Args({L"unregister", L"--module", L"a.dll"}), "unknown option '--module'"},
+        {Args({L"help", L"paint"}), "unknown command 'paint'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        try {
+            ParseCommandLine(c.args);
+            ADD_FAILURE() << "accepted";
+        } catch (const HostError& error) {
+            EXPECT_EQ(kExitUsage, error.ExitCode());
+            EXPECT_NE(std::string::npos, std::string(error.what()).find(c.message)) << error.what();
+        }
+    }
+}
+
+// Plain texts are read by fxhost as the module reads them; any other text
+// is the module's to read, so a plain reading there would be a guess.
+TEST(FxhostParameterCheck, PlainTextsOnly)
+{
+    struct Case {
+        const char* text;
+        const char* reading; // "D C W Q", or null: not plain
+    };
+    const Case cases[] = {
+        {"", "0 0 0 0"},
+        {"   ", "0 0 0 0"},
+        {"45", "45 0 0 0"},
+        {" 45  1 20 1 ", "45 1 20 1"},
+        {"1 2 3 4 5 6", "1 2 3 4"},
+        {"-2147483648 0 2147483647 1", "-2147483648 0 2147483647 1"},
+        {"-0 1 2 3", "0 1 2 3"},
+        {"2147483648", nullptr}, // the module wraps it
+        {"+5", nullptr},         // the module reads 0
+        {"1-2", nullptr},        // the module reads -12
+        {"1\t2", nullptr},       // the module reads 12
+        {"45\t1", nullptr},
+        {"-", nullptr},
+        {"junk", nullptr},
+        {"\"45\" 1", nullptr},
+        {"45x", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::optional<ParameterValues> v = PlainReading(c.text);
+        ASSERT_EQ(c.reading != nullptr, v.has_value());
+        if (v) {
+            EXPECT_EQ(c.reading, std::to_string(v->degrees) + " " + std::to_string(v->clockwise) +
+                                     " " + std::to_string(v->width) + " " +
+                                     std::to_string(v->quality));
+        }
+    }
+}
+
+// The module is asked only about a text that is not plain, and what it
+// answers is what the warning says; without an answer the warning says
+// only what fxhost knows.
+TEST(FxhostParameterCheck, TheModulesReadingOfATextThatIsNotPlain)
+{
+    auto warnings = [](std::initializer_list<const wchar_t*> args,
+                       std::optional<ParameterValues> answer, int* asked) {
+        return ParameterWarnings(ParseCommandLine(Args(args)).apply,
+                                 [answer, asked](const std::string&) {
+                                     ++*asked;
+                                     return answer;
+                                 });
+    };
+    int asked = 0;
+    EXPECT_TRUE(warnings({L"apply", L"--params", L"45 1 20 0", L"a", L"b"}, {}, &asked).empty());
+    EXPECT_EQ(0, asked);
+    EXPECT_EQ(std::vector<std::string>({"--params \"junk\" has no numbers"}),
+              warnings({L"apply", L"--params", L"junk", L"a", L"b"}, std::nullopt, &asked));
+    EXPECT_EQ(1, asked);
+    EXPECT_TRUE(warnings({L"apply", L"--params", L"1-2 1 5 0", L"a", L"b"},
+                         ParameterValues{-12, 1, 5, 0}, &asked)
+                    .empty());
+    EXPECT_EQ(2, asked);
+    const std::vector<std::string> both = warnings(
+        {L"apply", L"--params", L"9\t9 1 0 0 8", L"a", L"b"}, ParameterValues{99, 1, 0, 0}, &asked);
+    EXPECT_EQ(3, asked);
+    EXPECT_EQ(std::vector<std::string>(
+                  {"--params \"9\t9 1 0 0 8\" has 6 fields; the module reads only the first "
+                   "four, as 99 1 0 0",
+                   "--params \"9\t9 1 0 0 8\" sets ring width 0, which makes no rings: the module "
+                   "leaves the picture unchanged"}),
+              both);
+    EXPECT_TRUE(
+        warnings({L"apply", L"--degrees", L"-360", L"--width", L"1", L"a", L"b"}, {}, &asked)
+            .empty());
+    EXPECT_EQ(2u,
+              warnings({L"apply", L"--degrees", L"361", L"--width", L"0", L"a", L"b"}, {}, &asked)
+                  .size());
+    EXPECT_EQ(3, asked);
 }
 
 } // namespace
