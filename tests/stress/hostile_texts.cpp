@@ -167,7 +167,7 @@ void CheckDialog(HWND dialog, const RippleParms& expected, const std::string& wh
 
 // Returns false when the module has no parameter phase yet.
 bool DialogTexts(RippleModule& module, Random& random, int count, FencedBlock& fence,
-                 PartResult& result)
+                 FenceWatch& fences, PartResult& result)
 {
     ParmsHost host;
     for (int i = 0; i < count; ++i) {
@@ -181,7 +181,7 @@ bool DialogTexts(RippleModule& module, Random& random, int count, FencedBlock& f
             module.endParms(host.context());
             return false;
         }
-        if (TakeFenceFaults())
+        if (fences.Take())
             result.Fault(where + ": read past the text's zero");
         if (begun != 1 || !host.Dialog())
             result.Fault(where + ": gave " + std::to_string(begun));
@@ -207,6 +207,7 @@ bool DialogTexts(RippleModule& module, Random& random, int count, FencedBlock& f
 PartResult RunHostileTexts(const StressSizes& sizes)
 {
     PartResult result("hostile_texts");
+    FenceWatch fences;
     RippleModule module;
     if (!module.Load(result))
         return result;
@@ -219,7 +220,7 @@ PartResult RunHostileTexts(const StressSizes& sizes)
         const std::string text = RandomText(random);
         const RippleParms expected = ExpectedParms(&text);
         const int begun = module.beginEffect(&context, fence.PlaceText(text));
-        const int overReads = TakeFenceFaults();
+        const int overReads = fences.Take();
         const RippleParms* record = (const RippleParms*)context.privateBlock;
         if (overReads)
             result.Fault("FXBeginEffect '" + Printable(text) + "': read past the text's zero");
@@ -232,7 +233,8 @@ PartResult RunHostileTexts(const StressSizes& sizes)
     }
     module.endEffect(&context);
 
-    const bool dialog = DialogTexts(module, random, sizes.hostileDialogTexts, fence, result);
+    const bool dialog =
+        DialogTexts(module, random, sizes.hostileDialogTexts, fence, fences, result);
     if (!module.Unload())
         result.Fault("the module stays loaded after FreeLibrary");
     result.Figure("random_texts", count);

@@ -137,12 +137,13 @@ class LongRun
         const int begun = module.beginEffect(scene.context(), text.c_str());
         const int applied = module.applyEffect(scene.context());
         const int ended = module.endEffect(scene.context());
-        if (begun != 1 || applied != 1 || ended != 1 || TakeFenceFaults())
+        if (begun != 1 || applied != 1 || ended != 1 || fences_.Take())
             result_.Fault(where + ": the effect phase with '" + text + "' failed");
     }
 
     PartResult& result_;
     Totals& totals_;
+    FenceWatch fences_;
 };
 
 } // namespace

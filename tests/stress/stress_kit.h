@@ -13,6 +13,8 @@
 
 #include <fx/host_records.h>
 
+#include "fenced_memory.h"
+
 #include "text/ripple_parms.h"
 
 // ---------------------------------------------------------------------------
@@ -83,40 +85,6 @@ struct RippleModule {
 
 // Releases a parameter text the module handed to the host, as the host does.
 void FreeHostText(char* text);
-
-// ---------------------------------------------------------------------------
-// Fenced memory.
-
-// A block of memory with a no-access page right after its last byte (or
-// right before its first, with atStart). A vectored exception handler counts
-// every access to a fence page, opens that page so that the operation can
-// finish, and the counter is read and the pages closed again with
-// TakeFenceFaults. Any other fault is left to the process's handler.
-class FencedBlock
-{
-  public:
-    FencedBlock(size_t bytes, bool atStart = false);
-    ~FencedBlock();
-    FencedBlock(const FencedBlock&) = delete;
-    FencedBlock& operator=(const FencedBlock&) = delete;
-
-    uint8_t* data() const { return data_; }
-    size_t size() const { return bytes_; }
-    // Puts a text so that its terminating zero is the block's last byte
-    // (the block must be end-fenced and large enough) and returns it.
-    const char* PlaceText(const std::string& text);
-
-  private:
-    uint8_t* base_;
-    size_t reserved_;
-    uint8_t* data_;
-    size_t bytes_;
-    uint8_t* fence_;
-};
-
-// Accesses to fence pages since the last call; closes every opened fence
-// page again. Installs the exception handler on first use.
-int TakeFenceFaults();
 
 // ---------------------------------------------------------------------------
 // Random values.

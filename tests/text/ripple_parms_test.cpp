@@ -10,9 +10,9 @@
 
 #include <fx/module_exports.h>
 
+#include "fenced_memory.h"
 #include "iat_patch.h"
 #include "module_library.h"
-#include "over_read.h"
 #include "text/ripple_parms.h"
 
 namespace
