@@ -9,6 +9,8 @@
 
 #include "effect_scene.h"
 #include "iat_patch.h"
+#include "module_library.h"
+#include "parms_host.h"
 #include "reference_parms.h"
 #include "registry_scope.h"
 #include "resource_ids.h"
@@ -227,7 +229,7 @@ class ParmsFailures
             return;
         if (HGLOBAL handle = GlobalHandle(text))
             watch_.Forget(handle);
-        FreeHostText(text);
+        FreeModuleBlock(text);
     }
 
     bool NormalRun(ParmsHost& host, Counts* counts)

@@ -11,8 +11,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "fenced_memory.h"
+#include "module_library.h"
+#include "parms_host.h"
+#include "random_source.h"
 #include "reference_parms.h"
 #include "resource_ids.h"
+#include "ripple_module.h"
 #include "stress_parts.h"
 
 namespace
@@ -195,7 +200,7 @@ bool DialogTexts(RippleModule& module, Random& random, int count, FencedBlock& f
         char* back = module.getParms(host.context());
         if (!back || ParmsText(expected) != back)
             result.Fault(where + ": FXGetParms gave " + std::string(back ? back : "(null)"));
-        FreeHostText(back);
+        FreeModuleBlock(back);
         module.endParms(host.context());
         PumpMessages();
     }

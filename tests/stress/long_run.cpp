@@ -14,6 +14,9 @@
 
 #include "effect_scene.h"
 #include "iat_patch.h"
+#include "module_library.h"
+#include "parms_host.h"
+#include "reference_parms.h"
 #include "resource_ids.h"
 #include "resource_ledger.h"
 #include "stress_parts.h"
@@ -115,7 +118,7 @@ class LongRun
                 result_.Fault(where + ": after the changes FXGetParms gave '" +
                               std::string(back ? back : "(null)") + "', expected '" +
                               ParmsText(changed) + "'");
-            FreeHostText(back);
+            FreeModuleBlock(back);
             text = ParmsText(changed);
         }
         Effect(module, text, where);
