@@ -40,6 +40,8 @@ class ParmsPhase : public testing::Test
     }
     void TearDown() override
     {
+        if (!end)
+            return; // the module did not load
         end(&a);
         end(&b);
     }

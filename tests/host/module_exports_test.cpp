@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <fx/host_records.h>
+#include <fx/module_exports.h>
 #include <fx/orbfrm40.h>
 
 #include "iat_patch.h"
