@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "controls_support.h"
+#include "module_library.h"
 #include "resource_ids.h"
 
 namespace {
@@ -51,10 +52,9 @@ TEST(DirectionBitmaps, AreSixteenColour32By32)
 
 TEST(DirectionBitmaps, AreInTheBuiltModule)
 {
-    HMODULE module = LoadLibraryExA("CircularRipple.dll", nullptr, LOAD_LIBRARY_AS_DATAFILE);
-    ASSERT_NE(module, nullptr);
-    ExpectSixteenColourSquares(module);
-    FreeLibrary(module);
+    const ModuleLibrary module(kModuleFile, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module.handle(), nullptr);
+    ExpectSixteenColourSquares(module.handle());
 }
 
 TEST(DirectionBitmaps, ShowAnEdgedTriangleOnTheGround)

@@ -5,36 +5,11 @@
 #include <cstring>
 
 #include "dialog/dialog_template.h"
+#include "fenced_memory.h"
 #include "template_expectations.h"
 
 namespace
 {
-
-// A buffer whose last byte is the last readable one: the page after it is
-// no-access, so writing or reading past the working copy faults.
-class GuardedBuffer
-{
-  public:
-    explicit GuardedBuffer(DWORD size)
-    {
-        const DWORD page = 4096;
-        const DWORD dataPages = (size + page - 1) / page;
-        base_ = (BYTE*)VirtualAlloc(nullptr, (dataPages + 1) * page, MEM_COMMIT | MEM_RESERVE,
-                                    PAGE_READWRITE);
-        DWORD old;
-        VirtualProtect(base_ + dataPages * page, page, PAGE_NOACCESS, &old);
-        data_ = base_ + dataPages * page - size;
-        memset(data_, 0, size);
-    }
-    ~GuardedBuffer() { VirtualFree(base_, 0, MEM_RELEASE); }
-    GuardedBuffer(const GuardedBuffer&) = delete;
-    GuardedBuffer& operator=(const GuardedBuffer&) = delete;
-    BYTE* data() { return data_; }
-
-  private:
-    BYTE* base_;
-    BYTE* data_;
-};
 
 void ExpectHeaderKept(const ParsedTemplate& t, DWORD style)
 {
@@ -171,7 +146,7 @@ TEST(SetTemplateFont, MovesTheItemsToTheBoundaryAfterTheNewEntry)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.face);
-        GuardedBuffer copy(size + kSpareBytes);
+        FencedBlock copy(size + kSpareBytes);
         memcpy(copy.data(), resource.data(), size);
         SetTemplateFont(copy.data(), size, c.face, c.points);
         const ParsedTemplate t = ParseDialogTemplate(copy.data(), size + kSpareBytes);
@@ -193,7 +168,7 @@ TEST(SetTemplateFont, AFaceTooLongForTheBufferKeepsTheTemplatesOwnEntry)
     for (const char* face : {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdef", // 32 characters
                              "a face name far longer than any host's dialog font field"}) {
         SCOPED_TRACE(face);
-        GuardedBuffer copy(size + kSpareBytes);
+        FencedBlock copy(size + kSpareBytes);
         memcpy(copy.data(), resource.data(), size);
         SetTemplateFont(copy.data(), size, face, 10);
         EXPECT_EQ(memcmp(copy.data(), resource.data(), size), 0);
@@ -238,7 +213,7 @@ TEST(SetTemplateFont, AddsAFontEntryToATemplateWithoutOneWhenTheItemsFit)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.face);
-        GuardedBuffer copy(size + kSpareBytes);
+        FencedBlock copy(size + kSpareBytes);
         memcpy(copy.data(), fontless.data(), size);
         SetTemplateFont(copy.data(), size, c.face, 10);
         const ParsedTemplate t = ParseDialogTemplate(copy.data(), size + kSpareBytes);

@@ -7,17 +7,15 @@
 #include <cstring>
 
 #include <fx/host_records.h>
+#include <fx/module_exports.h>
 
 #include "iat_patch.h"
+#include "module_library.h"
 #include "test_windows.h"
 #include "text/ripple_parms.h"
 
 namespace
 {
-
-typedef int(__cdecl* BeginParms)(FXParmsContext*, const char*);
-typedef int(__cdecl* EndParms)(FXParmsContext*);
-typedef char*(__cdecl* GetParms)(FXParmsContext*);
 
 // An address no window has: a dialog cannot be created in it.
 HWND const kNoWindow = (HWND)(UINT_PTR)0x00BAD000;
@@ -29,11 +27,10 @@ class ParmsPhase : public testing::Test
 
     void SetUp() override
     {
-        module = LoadLibraryA("CircularRipple.dll");
         ASSERT_NE(module, nullptr);
-        begin = (BeginParms)(void*)GetProcAddress(module, "FXBeginParms");
-        end = (EndParms)(void*)GetProcAddress(module, "FXEndParms");
-        get = (GetParms)(void*)GetProcAddress(module, "FXGetParms");
+        begin = library.Export<FXBeginParmsFn>("FXBeginParms");
+        end = library.Export<FXEndParmsFn>("FXEndParms");
+        get = library.Export<FXGetParmsFn>("FXGetParms");
         ASSERT_TRUE(begin && end && get);
         for (FXParmsContext* c : {&a, &b}) {
             c->parentWindow = windows.host;
@@ -43,9 +40,10 @@ class ParmsPhase : public testing::Test
     }
     void TearDown() override
     {
+        if (!end)
+            return; // the module did not load
         end(&a);
         end(&b);
-        FreeLibrary(module);
     }
 
     bool IconClassRegistered() const
@@ -79,17 +77,17 @@ class ParmsPhase : public testing::Test
         if (!text)
             return "(null)";
         std::string copy = text;
-        HGLOBAL handle = GlobalHandle(text);
-        GlobalUnlock(handle);
-        GlobalFree(handle);
+        FreeModuleBlock(text);
         return copy;
     }
 
     HostWindows windows;
-    HMODULE module = nullptr;
-    BeginParms begin = nullptr;
-    EndParms end = nullptr;
-    GetParms get = nullptr;
+    // Loaded for each test, freed after it.
+    ModuleLibrary library;
+    const HMODULE module = library.handle();
+    FXBeginParmsFn begin = nullptr;
+    FXEndParmsFn end = nullptr;
+    FXGetParmsFn get = nullptr;
     FXParmsContext a = {};
     FXParmsContext b = {};
 };
@@ -252,8 +250,7 @@ TEST_F(ParmsPhase, APhaseGivesBackEveryBlockItTakes)
         char* text = get(&a);
         ASSERT_NE(text, nullptr);
         watch.Forget(GlobalHandle(text)); // the host's to free
-        GlobalUnlock(GlobalHandle(text));
-        GlobalFree(GlobalHandle(text));
+        FreeModuleBlock(text);
         EXPECT_EQ(end(&a), 1);
         EXPECT_TRUE(watch.Outstanding().empty());
     }

@@ -15,6 +15,7 @@
 
 #include "dialog/parms_phase.h"
 #include "iat_patch.h"
+#include "module_library.h"
 #include "resource_ids.h"
 #include "test_windows.h"
 #include "text/ripple_parms.h"
@@ -259,9 +260,7 @@ TEST_F(RippleDialog, TheParameterTextFollowsTheDialog)
             Label(IDC_DEGREES_LABEL) + " " + (Checked(IDC_CLOCKWISE) ? "1" : "0") + " " +
             Label(IDC_WIDTH_LABEL) + " " + (Checked(IDC_HIGH_QUALITY) ? "1" : "0");
         EXPECT_EQ(text, shown);
-        HGLOBAL handle = GlobalHandle(text);
-        GlobalUnlock(handle);
-        GlobalFree(handle);
+        FreeModuleBlock(text);
     }
     EXPECT_EQ(Label(IDC_DEGREES_LABEL), "359");
     EXPECT_EQ(Label(IDC_WIDTH_LABEL), "10");

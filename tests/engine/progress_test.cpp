@@ -49,10 +49,11 @@ TEST(ReportProgress, SpanMapsPositionsAndReplacesRange)
         {{100, 200, 7}, 4, {100, 125, 150, 175}},
         // Negative quotients truncate toward zero: -10/3 = -3, -20/3 = -6.
         {{10, 0, 100}, 3, {10, 7, 4}},
-        // The product wraps: (INT_MAX - 0) * 2 = -2, / 4 = 0 (truncated).
-        {{0, INT_MAX, 1}, 4, {0, INT_MAX / 4, (int)(((unsigned)INT_MAX * 2u)) / 4, (int)((unsigned)INT_MAX * 3u) / 4}},
-        // The difference wraps: INT_MIN - 1 = INT_MAX.
-        {{1, INT_MIN, 5}, 2, {1, (int)(1u + (unsigned)(INT_MAX / 2))}},
+        // The product wraps: 2147483647 * 2 = -2, / 4 = 0 (truncated), and
+        // 2147483647 * 3 = 2147483645, / 4 = 536870911.
+        {{0, INT_MAX, 1}, 4, {0, 536870911, 0, 536870911}},
+        // The difference wraps: INT_MIN - 1 = 2147483647, / 2 = 1073741823, + 1.
+        {{1, INT_MIN, 5}, 2, {1, 1073741824}},
     };
     for (const Case& c : cases) {
         FXProgressSpan span = c.span;

@@ -13,20 +13,15 @@
 #include <vector>
 
 #include <fx/host_records.h>
+#include <fx/module_exports.h>
 #include <fx/orbfrm40.h>
 
 #include "iat_patch.h"
+#include "module_library.h"
 #include "text/ripple_parms.h"
 
 namespace
 {
-
-typedef int(__cdecl* QueryFn)(int, int, int*);
-typedef int(__cdecl* EffectFn)(FXEffectContext*);
-typedef int(__cdecl* BeginEffectFn)(FXEffectContext*, const char*);
-typedef char*(__cdecl* GetParmsFn)(FXParmsContext*);
-
-const char kModuleName[] = "CircularRipple.dll";
 
 std::string Lower(std::string text)
 {
@@ -71,35 +66,27 @@ class LoadedModule : public testing::Test
   protected:
     void SetUp() override
     {
-        module_ = LoadLibraryA(kModuleName);
-        ASSERT_NE(module_, nullptr) << "error " << GetLastError();
-        query_ = Export<QueryFn>("FXQuery");
-        begin_ = Export<BeginEffectFn>("FXBeginEffect");
-        apply_ = Export<EffectFn>("FXApplyEffect");
-        end_ = Export<EffectFn>("FXEndEffect");
-        getParms_ = Export<GetParmsFn>("FXGetParms");
+        ASSERT_NE(library_.handle(), nullptr) << "error " << library_.LoadError();
+        query_ = library_.Export<FXQueryFn>("FXQuery");
+        begin_ = library_.Export<FXBeginEffectFn>("FXBeginEffect");
+        apply_ = library_.Export<FXApplyEffectFn>("FXApplyEffect");
+        end_ = library_.Export<FXEndEffectFn>("FXEndEffect");
+        getParms_ = library_.Export<FXGetParmsFn>("FXGetParms");
         ASSERT_TRUE(query_ && begin_ && apply_ && end_ && getParms_);
-    }
-    void TearDown() override
-    {
-        if (module_)
-            FreeLibrary(module_);
-    }
-    template <class Function> Function Export(const char* name)
-    {
-        return (Function)(void*)GetProcAddress(module_, name);
     }
     const RippleParms* Block(const FXEffectContext& context)
     {
         return (const RippleParms*)context.privateBlock;
     }
 
-    HMODULE module_ = nullptr;
-    QueryFn query_;
-    BeginEffectFn begin_;
-    EffectFn apply_;
-    EffectFn end_;
-    GetParmsFn getParms_;
+    // Loaded for each test, freed after it.
+    ModuleLibrary library_;
+    const HMODULE module_ = library_.handle();
+    FXQueryFn query_;
+    FXBeginEffectFn begin_;
+    FXApplyEffectFn apply_;
+    FXEndEffectFn end_;
+    FXGetParmsFn getParms_;
 };
 
 TEST_F(LoadedModule, ExportsExactlyTheNineUndecorated)
@@ -275,8 +262,7 @@ TEST_F(LoadedModule, GetParmsTextBelongsToTheHost)
     EXPECT_NE((void*)handle, (void*)text) << "a moveable block";
     EXPECT_EQ(GlobalSize(handle), 144u);
     EXPECT_EQ(GlobalFlags(handle) & GMEM_LOCKCOUNT, 1u);
-    GlobalUnlock(handle);
-    EXPECT_EQ(GlobalFree(handle), nullptr);
+    EXPECT_TRUE(FreeModuleBlock(text)) << "unlocked and freed by its pointer, as the host does";
 }
 
 TEST_F(LoadedModule, DialogClassLivesFromLoadToUnload)
@@ -294,9 +280,8 @@ TEST_F(LoadedModule, DialogClassLivesFromLoadToUnload)
     EXPECT_EQ(copy.hIcon, system.hIcon);
 
     const HMODULE unloaded = module_;
-    ASSERT_TRUE(FreeLibrary(module_));
-    module_ = nullptr;
-    ASSERT_EQ(GetModuleHandleA(kModuleName), nullptr);
+    ASSERT_TRUE(library_.Free());
+    ASSERT_EQ(GetModuleHandleA(kModuleFile), nullptr);
     EXPECT_FALSE(GetClassInfoA(unloaded, "fxdialog", &copy));
 }
 

@@ -7,12 +7,12 @@
 #include <string>
 
 #include "expect_registration.h"
+#include "module_library.h"
 #include "registry_scope.h"
 
 namespace
 {
 
-const char kModuleName[] = "CircularRipple.dll";
 const char kFrameLibraryName[] = "ORBFRM40.dll";
 
 std::string Directory(const std::string& path)
@@ -20,22 +20,14 @@ std::string Directory(const std::string& path)
     return path.substr(0, path.find_last_of('\\') + 1);
 }
 
-std::string ProgramDirectory()
-{
-    char path[MAX_PATH];
-    GetModuleFileNameA(nullptr, path, MAX_PATH);
-    return Directory(path);
-}
-
 // The module's file name as the platform reports it for a module loaded from there.
 std::string LoadedFileName(const std::string& path)
 {
-    HMODULE module = LoadLibraryA(path.c_str());
-    if (!module)
+    const ModuleLibrary module(path);
+    if (!module.Loaded())
         return "(cannot load " + path + ")";
     char name[MAX_PATH];
-    GetModuleFileNameA(module, name, MAX_PATH);
-    FreeLibrary(module);
+    GetModuleFileNameA(module.handle(), name, MAX_PATH);
     return name;
 }
 
@@ -70,19 +62,17 @@ class MovedModule
         directory_ = std::string(temp) + "CircularRipple-moved-" +
                      std::to_string(GetCurrentProcessId()) + "\\";
         CreateDirectoryA(directory_.c_str(), nullptr);
-        for (const char* name : {kModuleName, kFrameLibraryName})
-            ok_ = CopyFileA((ProgramDirectory() + name).c_str(), (directory_ + name).c_str(),
-                            FALSE) &&
-                  ok_;
+        for (const char* name : {kModuleFile, kFrameLibraryName})
+            ok_ = CopyFileA(BesideProgram(name).c_str(), (directory_ + name).c_str(), FALSE) && ok_;
     }
     ~MovedModule()
     {
-        for (const char* name : {kModuleName, kFrameLibraryName})
+        for (const char* name : {kModuleFile, kFrameLibraryName})
             DeleteFileA((directory_ + name).c_str());
         RemoveDirectoryA(directory_.c_str());
     }
     bool ok() const { return ok_; }
-    std::string path() const { return directory_ + kModuleName; }
+    std::string path() const { return directory_ + kModuleFile; }
 
   private:
     std::string directory_;
@@ -92,7 +82,7 @@ class MovedModule
 TEST(Regsvr32, WritesExactlyTheFourValues)
 {
     RegistryScope scope;
-    const std::string module = ProgramDirectory() + kModuleName;
+    const std::string module = BesideProgram(kModuleFile);
     ASSERT_EQ(RunRegsvr32(module), 0u);
     ExpectRegistration("Distortion>Circular Ripple", "Circular Ripple", LoadedFileName(module));
 }
@@ -100,7 +90,7 @@ TEST(Regsvr32, WritesExactlyTheFourValues)
 TEST(Regsvr32, RegisteringAgainAfterAMoveUpdatesBothPaths)
 {
     RegistryScope scope;
-    const std::string original = ProgramDirectory() + kModuleName;
+    const std::string original = BesideProgram(kModuleFile);
     ASSERT_EQ(RunRegsvr32(original), 0u);
     ExpectRegistration("Distortion>Circular Ripple", "Circular Ripple", LoadedFileName(original));
 

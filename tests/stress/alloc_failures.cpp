@@ -9,6 +9,8 @@
 
 #include "effect_scene.h"
 #include "iat_patch.h"
+#include "module_library.h"
+#include "parms_host.h"
 #include "reference_parms.h"
 #include "registry_scope.h"
 #include "resource_ids.h"
@@ -43,8 +45,9 @@ const char* ModeName(bool failLock)
 class EffectFailures
 {
   public:
-    EffectFailures(RippleModule& module, GlobalMemoryWatch& watch, PartResult& result)
-        : module_(module), watch_(watch), result_(result)
+    EffectFailures(RippleModule& module, GlobalMemoryWatch& watch, FenceWatch& fences,
+                   PartResult& result)
+        : module_(module), watch_(watch), fences_(fences), result_(result)
     {
     }
 
@@ -101,7 +104,7 @@ class EffectFailures
             result_.Fault(label_ + ": normal run left blocks");
             ok = false;
         }
-        if (TakeFenceFaults()) {
+        if (fences_.Take()) {
             result_.Fault(label_ + ": normal run touched a fence page");
             ok = false;
         }
@@ -152,7 +155,7 @@ class EffectFailures
         if (!watch_.Outstanding().empty())
             result_.Fault(where + ": " + std::to_string(watch_.Outstanding().size()) +
                           " block(s) not released");
-        if (TakeFenceFaults())
+        if (fences_.Take())
             result_.Fault(where + ": a fence page was touched");
         if (!scene.SourceUnchanged())
             result_.Fault(where + ": the source was written");
@@ -163,6 +166,7 @@ class EffectFailures
 
     RippleModule& module_;
     GlobalMemoryWatch& watch_;
+    FenceWatch& fences_;
     PartResult& result_;
     const char* text_ = nullptr;
     std::string label_;
@@ -177,8 +181,9 @@ const char kParmsText[] = "45 0 250 1";
 class ParmsFailures
 {
   public:
-    ParmsFailures(RippleModule& module, GlobalMemoryWatch& watch, PartResult& result)
-        : module_(module), watch_(watch), result_(result), expected_(kParmsText)
+    ParmsFailures(RippleModule& module, GlobalMemoryWatch& watch, FenceWatch& fences,
+                  PartResult& result)
+        : module_(module), watch_(watch), fences_(fences), result_(result), expected_(kParmsText)
     {
         expectedRecord_ = ExpectedParms(&expected_);
     }
@@ -224,7 +229,7 @@ class ParmsFailures
             return;
         if (HGLOBAL handle = GlobalHandle(text))
             watch_.Forget(handle);
-        FreeHostText(text);
+        FreeModuleBlock(text);
     }
 
     bool NormalRun(ParmsHost& host, Counts* counts)
@@ -264,7 +269,7 @@ class ParmsFailures
                           " block(s) not released");
         if (ClassRegistered(module_.handle, "kvoicon"))
             result_.Fault(where + ": \"kvoicon\" is still registered");
-        if (TakeFenceFaults())
+        if (fences_.Take())
             result_.Fault(where + ": a fence page was touched");
     }
 
@@ -306,6 +311,7 @@ class ParmsFailures
 
     RippleModule& module_;
     GlobalMemoryWatch& watch_;
+    FenceWatch& fences_;
     PartResult& result_;
     std::string expected_;
     RippleParms expectedRecord_;
@@ -387,6 +393,7 @@ int RegisterFailures(RippleModule& module, GlobalMemoryWatch& watch, PartResult&
 PartResult RunAllocFailures(const StressSizes&)
 {
     PartResult result("alloc_failures");
+    FenceWatch fences;
     RippleModule module;
     if (!module.Load(result))
         return result;
@@ -396,14 +403,14 @@ PartResult RunAllocFailures(const StressSizes&)
     std::string counts;
     {
         GlobalMemoryWatch watch(module.handle);
-        EffectFailures effect(module, watch, result);
+        EffectFailures effect(module, watch, fences, result);
         for (int pixelType : {0, 1, 2, 3, 4})
             for (int highQuality : {0, 1}) {
                 const int allocations = effect.Run(pixelType, highQuality, &tally);
                 if (pixelType == 4 && highQuality == 1)
                     counts += "effect_allocations=" + std::to_string(allocations);
             }
-        ParmsFailures parms(module, watch, result);
+        ParmsFailures parms(module, watch, fences, result);
         const int parmsAllocations = parms.Run(&tally);
         if (parmsAllocations < 0)
             result.Unavailable("parms_phase");

@@ -20,8 +20,8 @@ struct Variant {
 };
 
 // Rows whose cancelled rendering was exact, as a mask over k.
-std::vector<bool> CancelEveryRow(RippleModule& module, GlobalMemoryWatch& watch, const Variant& v,
-                                 PartResult& result)
+std::vector<bool> CancelEveryRow(RippleModule& module, GlobalMemoryWatch& watch, FenceWatch& fences,
+                                 const Variant& v, PartResult& result)
 {
     const int k = PixelSizeOf(v.pixelType);
     const FrameLayout layout = {40, kRows + 10, k, v.pixelStep, 40 * v.pixelStep + 2};
@@ -62,7 +62,7 @@ std::vector<bool> CancelEveryRow(RippleModule& module, GlobalMemoryWatch& watch,
             fault(std::to_string(progressLog.calls) + " progress call(s)");
         if (watch.Outstanding().size() != heldBlocks)
             fault("work memory not released");
-        if (TakeFenceFaults())
+        if (fences.Take())
             fault("touched memory outside its frames");
         if (scene.ChangedOutside(stop))
             fault("bytes beyond the written rows changed");
@@ -85,6 +85,7 @@ std::vector<bool> CancelEveryRow(RippleModule& module, GlobalMemoryWatch& watch,
 PartResult RunCancelRows(const StressSizes&)
 {
     PartResult result("cancel_rows");
+    FenceWatch fences;
     RippleModule module;
     if (!module.Load(result))
         return result;
@@ -100,7 +101,7 @@ PartResult RunCancelRows(const StressSizes&)
     {
         GlobalMemoryWatch watch(module.handle);
         for (const Variant& v : variants) {
-            const std::vector<bool> mask = CancelEveryRow(module, watch, v, result);
+            const std::vector<bool> mask = CancelEveryRow(module, watch, fences, v, result);
             for (int k = 0; k < kRows; ++k)
                 exact[k] = exact[k] && mask[k];
         }

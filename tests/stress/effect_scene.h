@@ -11,7 +11,9 @@
 #include <fx/host_records.h>
 #include <fx/orbfrm40.h>
 
-#include "stress_kit.h"
+#include "fenced_memory.h"
+#include "random_source.h"
+#include "ripple_module.h"
 
 // Bytes per pixel for a pixel type: 3 and 4 are themselves, every other type
 // uses one-byte frames (types 0 and 1 render, the others write nothing).

@@ -11,8 +11,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "fenced_memory.h"
+#include "module_library.h"
+#include "parms_host.h"
+#include "random_source.h"
 #include "reference_parms.h"
 #include "resource_ids.h"
+#include "ripple_module.h"
 #include "stress_parts.h"
 
 namespace
@@ -167,7 +172,7 @@ void CheckDialog(HWND dialog, const RippleParms& expected, const std::string& wh
 
 // Returns false when the module has no parameter phase yet.
 bool DialogTexts(RippleModule& module, Random& random, int count, FencedBlock& fence,
-                 PartResult& result)
+                 FenceWatch& fences, PartResult& result)
 {
     ParmsHost host;
     for (int i = 0; i < count; ++i) {
@@ -181,7 +186,7 @@ bool DialogTexts(RippleModule& module, Random& random, int count, FencedBlock& f
             module.endParms(host.context());
             return false;
         }
-        if (TakeFenceFaults())
+        if (fences.Take())
             result.Fault(where + ": read past the text's zero");
         if (begun != 1 || !host.Dialog())
             result.Fault(where + ": gave " + std::to_string(begun));
@@ -195,7 +200,7 @@ bool DialogTexts(RippleModule& module, Random& random, int count, FencedBlock& f
         char* back = module.getParms(host.context());
         if (!back || ParmsText(expected) != back)
             result.Fault(where + ": FXGetParms gave " + std::string(back ? back : "(null)"));
-        FreeHostText(back);
+        FreeModuleBlock(back);
         module.endParms(host.context());
         PumpMessages();
     }
@@ -207,6 +212,7 @@ bool DialogTexts(RippleModule& module, Random& random, int count, FencedBlock& f
 PartResult RunHostileTexts(const StressSizes& sizes)
 {
     PartResult result("hostile_texts");
+    FenceWatch fences;
     RippleModule module;
     if (!module.Load(result))
         return result;
@@ -219,7 +225,7 @@ PartResult RunHostileTexts(const StressSizes& sizes)
         const std::string text = RandomText(random);
         const RippleParms expected = ExpectedParms(&text);
         const int begun = module.beginEffect(&context, fence.PlaceText(text));
-        const int overReads = TakeFenceFaults();
+        const int overReads = fences.Take();
         const RippleParms* record = (const RippleParms*)context.privateBlock;
         if (overReads)
             result.Fault("FXBeginEffect '" + Printable(text) + "': read past the text's zero");
@@ -232,7 +238,8 @@ PartResult RunHostileTexts(const StressSizes& sizes)
     }
     module.endEffect(&context);
 
-    const bool dialog = DialogTexts(module, random, sizes.hostileDialogTexts, fence, result);
+    const bool dialog =
+        DialogTexts(module, random, sizes.hostileDialogTexts, fence, fences, result);
     if (!module.Unload())
         result.Fault("the module stays loaded after FreeLibrary");
     result.Figure("random_texts", count);

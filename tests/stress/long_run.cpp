@@ -14,6 +14,9 @@
 
 #include "effect_scene.h"
 #include "iat_patch.h"
+#include "module_library.h"
+#include "parms_host.h"
+#include "reference_parms.h"
 #include "resource_ids.h"
 #include "resource_ledger.h"
 #include "stress_parts.h"
@@ -115,7 +118,7 @@ class LongRun
                 result_.Fault(where + ": after the changes FXGetParms gave '" +
                               std::string(back ? back : "(null)") + "', expected '" +
                               ParmsText(changed) + "'");
-            FreeHostText(back);
+            FreeModuleBlock(back);
             text = ParmsText(changed);
         }
         Effect(module, text, where);
@@ -137,12 +140,13 @@ class LongRun
         const int begun = module.beginEffect(scene.context(), text.c_str());
         const int applied = module.applyEffect(scene.context());
         const int ended = module.endEffect(scene.context());
-        if (begun != 1 || applied != 1 || ended != 1 || TakeFenceFaults())
+        if (begun != 1 || applied != 1 || ended != 1 || fences_.Take())
             result_.Fault(where + ": the effect phase with '" + text + "' failed");
     }
 
     PartResult& result_;
     Totals& totals_;
+    FenceWatch fences_;
 };
 
 } // namespace

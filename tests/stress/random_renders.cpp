@@ -98,6 +98,7 @@ int CornerMismatches(EffectScene& scene)
 PartResult RunRandomRenders(const StressSizes& sizes)
 {
     PartResult result("random_renders");
+    FenceWatch fences;
     RippleModule module;
     if (!module.Load(result))
         return result;
@@ -130,7 +131,7 @@ PartResult RunRandomRenders(const StressSizes& sizes)
         const int begun = module.beginEffect(scene.context(), text);
         const int applied = module.applyEffect(scene.context());
         module.endEffect(scene.context());
-        const int touched = TakeFenceFaults();
+        const int touched = fences.Take();
         pixels += (long long)scene.Rows() * (scene.context()->right - scene.context()->left + 1);
 
         if (begun != 1 || applied != 1)

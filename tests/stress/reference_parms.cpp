@@ -1,8 +1,9 @@
-// The reference reading of parameter texts. Positions are offsets into the
+// The reference reading and writing of parameter texts. Positions are offsets into the
 // text; the terminating zero is at offset size(), and nothing past it exists.
 #include "reference_parms.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 const CodePageRules& AnsiRules()
@@ -142,4 +143,12 @@ RippleParms ExpectedParms(const std::string* text)
     }
     record.directionId = ExpectedDirectionId(record.degrees);
     return record;
+}
+
+std::string ParmsText(const RippleParms& record)
+{
+    char text[64];
+    sprintf(text, "%d %d %d %d", (int)record.degrees, (int)record.clockwise, (int)record.width,
+            (int)record.highQuality);
+    return text;
 }

@@ -1,6 +1,7 @@
 // An independent reading of parameter texts, by the rules the module's field
-// reader follows, over a text's bytes with every access bounds-checked. The
-// stress parts compare the module's records with it.
+// reader follows, over a text's bytes with every access bounds-checked, and
+// the text a record is written as. The stress parts compare the module's
+// records and texts with them.
 #pragma once
 
 #include <windows.h>
@@ -22,3 +23,6 @@ const CodePageRules& AnsiRules();
 // The record the module must make from the text (null: no text).
 RippleParms ExpectedParms(const std::string* text);
 int32_t ExpectedDirectionId(int32_t degrees);
+
+// "d c w q": the parameter text the module makes from a record.
+std::string ParmsText(const RippleParms& record);

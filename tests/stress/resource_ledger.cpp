@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "stress_kit.h"
+#include "module_library.h"
 
 namespace
 {

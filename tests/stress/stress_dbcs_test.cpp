@@ -1,5 +1,6 @@
 // The hostile parameter texts under the double-byte code page 932, where
 // lead bytes start two-byte characters.
+#include "parms_host.h"
 #include "reference_parms.h"
 #include "stress_expect.h"
 

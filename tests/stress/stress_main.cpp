@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "parms_host.h"
 #include "stress_parts.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "stress_kit.h"
+#include "part_result.h"
 
 struct StressSizes {
     uint32_t randomStart = 20240601;

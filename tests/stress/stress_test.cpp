@@ -1,5 +1,6 @@
 // Short versions of the stress parts: the same cases as ./run stress, fewer
 // of them.
+#include "parms_host.h"
 #include "stress_expect.h"
 
 namespace

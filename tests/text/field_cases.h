@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "over_read.h"
+#include "fenced_memory.h"
 #include "text/field_reader.h"
 
 // Field n of text: whether it is found, what it reads, and where it starts

@@ -10,8 +10,9 @@
 
 #include <fx/module_exports.h>
 
+#include "fenced_memory.h"
 #include "iat_patch.h"
-#include "over_read.h"
+#include "module_library.h"
 #include "text/ripple_parms.h"
 
 namespace
@@ -28,17 +29,6 @@ void ExpectRecord(const RippleParms& r, const Values& v)
     EXPECT_EQ(r.directionId, v.directionId);
     EXPECT_EQ(r.width, v.width);
     EXPECT_EQ(r.highQuality, v.highQuality);
-}
-
-// Frees a parameter text the way the host does: handle from the pointer,
-// unlock, free. True when the text was a block locked once and is now gone.
-bool FreeAsHost(char* text)
-{
-    HGLOBAL handle = GlobalHandle(text);
-    if (!handle || (GlobalFlags(handle) & GMEM_LOCKCOUNT) != 1)
-        return false;
-    GlobalUnlock(handle);
-    return GlobalFree(handle) == nullptr;
 }
 
 TEST(ParseRippleParms, TextsTable)
@@ -83,7 +73,7 @@ TEST(ParseRippleParms, WithoutRecordTakesANewBlock)
     HGLOBAL handle = GlobalHandle(record);
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(GlobalSize(handle), 32u);
-    EXPECT_TRUE(FreeAsHost((char*)record));
+    EXPECT_TRUE(FreeModuleBlock(record));
 }
 
 TEST(ParseRippleParms, FailedAllocationGivesNullAndKeepsNothing)
@@ -152,7 +142,7 @@ TEST(FXGetParms, FormatsTheRecordAndReadsBackTheSame)
                             c.record.width, c.record.highQuality});
         ASSERT_NE(GlobalHandle(text), nullptr);
         EXPECT_EQ(GlobalSize(GlobalHandle(text)), 144u);
-        EXPECT_TRUE(FreeAsHost(text));
+        EXPECT_TRUE(FreeModuleBlock(text));
     }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "iat_patch.h"
+#include "module_library.h"
 #include "resource_ids.h"
 #include "text/string_resource.h"
 
@@ -51,8 +52,7 @@ TEST(FormatStringResource, FormatsIntoABlockOfTheCapacity)
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text, "1 -2 3 -4");
     EXPECT_EQ(GlobalSize(GlobalHandle(text)), 144u);
-    GlobalUnlock(GlobalHandle(text));
-    GlobalFree(GlobalHandle(text));
+    FreeModuleBlock(text);
 }
 
 TEST(FormatStringResource, MissingEntryOrNoMemoryGivesNull)

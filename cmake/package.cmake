@@ -1,0 +1,67 @@
+# The release (circular-ripple-VERSION-win32.zip) and the host author's kit
+# (circular-ripple-sdk-VERSION.zip), made by CPack into dist/ (./run package).
+
+# Release binaries: stripped copies in release/, their symbols kept beside
+# them in release/symbols (linked to them by name).
+set(FX_RELEASE_DIR ${CMAKE_BINARY_DIR}/release)
+set(release_files)
+foreach(target CircularRipple ORBFRM40 fxhost)
+  get_target_property(kind ${target} TYPE)
+  if(kind STREQUAL "EXECUTABLE")
+    set(file ${target}.exe)
+  else()
+    set(file ${target}.dll)
+  endif()
+  add_custom_command(OUTPUT ${FX_RELEASE_DIR}/${file}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${FX_RELEASE_DIR}/symbols
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> ${FX_RELEASE_DIR}/symbols/${file}.debug
+    COMMAND ${CMAKE_OBJCOPY} --strip-all --add-gnu-debuglink=${FX_RELEASE_DIR}/symbols/${file}.debug
+            $<TARGET_FILE:${target}> ${FX_RELEASE_DIR}/${file}
+    DEPENDS ${target} VERBATIM)
+  list(APPEND release_files ${FX_RELEASE_DIR}/${file})
+endforeach()
+add_custom_target(release_binaries ALL DEPENDS ${release_files})
+
+# The texts of the release, with the version filled in, and the list of
+# third-party parts with the codec libraries' licences.
+set(FX_VERSION ${PROJECT_VERSION})
+configure_file(packaging/README.txt ${FX_RELEASE_DIR}/README.txt @ONLY)
+configure_file(packaging/sdk/README.txt ${CMAKE_BINARY_DIR}/sdk/README.txt @ONLY)
+set(licenses ${FX_CODECS_PREFIX}/licenses)
+file(GLOB jpeg_source ${FX_CODECS_DIR}/src/libjpeg-turbo-*)
+file(GLOB png_source ${FX_CODECS_DIR}/src/libpng1.6-*)
+file(GLOB tiff_source ${FX_CODECS_DIR}/src/tiff-*)
+string(REGEX REPLACE ".*-" "" FX_JPEG_VERSION "${jpeg_source}")
+string(REGEX REPLACE ".*-" "" FX_PNG_VERSION "${png_source}")
+string(REGEX REPLACE ".*-" "" FX_TIFF_VERSION "${tiff_source}")
+configure_file(packaging/THIRD-PARTY.txt.in ${FX_RELEASE_DIR}/THIRD-PARTY.txt @ONLY)
+foreach(part libjpeg-turbo.md libpng.txt libtiff.md)
+  file(READ ${licenses}/${part} text)
+  file(APPEND ${FX_RELEASE_DIR}/THIRD-PARTY.txt "\n---- ${part} ----\n\n${text}")
+endforeach()
+file(READ ${CMAKE_FIND_ROOT_PATH}/include/zlib.h zlib_header LIMIT 2000)
+string(REGEX MATCH "Copyright \\(C\\)[^*]*" zlib_license "${zlib_header}")
+file(APPEND ${FX_RELEASE_DIR}/THIRD-PARTY.txt "\n---- zlib ----\n\n  ${zlib_license}\n")
+
+install(FILES ${release_files} ${FX_RELEASE_DIR}/README.txt ${FX_RELEASE_DIR}/THIRD-PARTY.txt
+              ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/CHANGELOG
+        DESTINATION . COMPONENT release)
+
+install(DIRECTORY ${CMAKE_SOURCE_DIR}/include/fx DESTINATION include COMPONENT sdk)
+install(FILES $<TARGET_LINKER_FILE:ORBFRM40> DESTINATION lib COMPONENT sdk)
+install(FILES ${CMAKE_SOURCE_DIR}/packaging/sdk/example_host.cpp
+              ${CMAKE_SOURCE_DIR}/packaging/sdk/CMakeLists.txt
+              ${CMAKE_SOURCE_DIR}/cmake/toolchain-i686-mingw.cmake
+              ${CMAKE_BINARY_DIR}/sdk/README.txt ${CMAKE_SOURCE_DIR}/LICENSE
+        DESTINATION . COMPONENT sdk)
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME circular-ripple)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DIRECTORY ${CMAKE_SOURCE_DIR}/dist)
+set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+# No top folder: the zips unpack into the folder the user chooses.
+set(CPACK_COMPONENTS_ALL release sdk)
+set(CPACK_ARCHIVE_RELEASE_FILE_NAME circular-ripple-${PROJECT_VERSION}-win32)
+set(CPACK_ARCHIVE_SDK_FILE_NAME circular-ripple-sdk-${PROJECT_VERSION})
+include(CPack)
