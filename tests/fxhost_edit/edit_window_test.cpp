@@ -10,102 +10,14 @@
 #include <memory>
 #include <set>
 
-#include "edit/edit_window.h"
 #include "edit/preview_image.h"
 #include "edit_test_images.h"
-#include "fxhost_run.h"
+#include "edit_window_fixture.h"
 #include "iat_patch.h"
 #include "image/image_io.h"
-#include "image/wic_io.h"
 
 namespace
 {
-
-// Control ids of the module's dialog.
-const int kWidthSlider = 225;
-const int kWidthLabel = 226;
-const int kClockwiseBox = 203;
-const int kHelpButton = 30000;
-
-// Runs what waits in the thread's queue.
-void Drain()
-{
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
-
-class EditWindowTest : public testing::Test
-{
-  protected:
-    static void SetUpTestSuite()
-    {
-        INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};
-        InitCommonControlsEx(&classes);
-        s_module = new EffectModule(BuiltFile(L"CircularRipple.dll"));
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_module;
-        s_module = nullptr;
-    }
-
-    // Opens the window on a pattern picture of the given size, with the
-    // preview limited to maxPreview.
-    void Open(int width, int height, const char* params = nullptr, SIZE maxPreview = {800, 600})
-    {
-        m_image = PatternImage(width, height);
-        m_options.apply.input = m_folder.Path(L"input.png");
-        m_options.apply.output = m_folder.Path(L"output.png");
-        WriteImage(m_options.apply.input, m_image);
-        m_settings.pixelType = 3;
-        m_settings.rect = EffectRect{0, 0, width - 1, height - 1};
-        if (params)
-            m_settings.parameterText = std::string(params);
-        m_window.reset(new EditWindow(RequireEffectExports(*s_module),
-                                      RequireParmsExports(*s_module), m_image, m_settings,
-                                      m_options));
-        m_window->Create(maxPreview);
-        Drain();
-    }
-    void TearDown() override
-    {
-        m_window.reset();
-        Drain();
-    }
-
-    HWND Dialog() { return m_window->Parms().Dialog(); }
-    // Moves a slider as a drag does: the thumb, then the scroll message the
-    // trackbar sends its dialog.
-    void DragSlider(int id, int position)
-    {
-        HWND slider = GetDlgItem(Dialog(), id);
-        SendMessageW(slider, TBM_SETPOS, TRUE, position);
-        SendMessageW(Dialog(), WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, position), (LPARAM)slider);
-    }
-    // fxhost apply's render of the test picture with the parameter text.
-    Image ApplyRender(const std::string& params)
-    {
-        const std::wstring output = m_folder.Path(L"expected.png");
-        const FxhostRun run = m_folder.Run({L"apply", L"--quiet", L"--params",
-                                            std::wstring(params.begin(), params.end()),
-                                            m_options.apply.input, output});
-        EXPECT_EQ(run.exitCode, 0u) << run.err;
-        return ReadImage(output);
-    }
-
-    static EffectModule* s_module;
-    ScratchFolder m_folder;
-    ComSession m_com;
-    Image m_image;
-    EffectSettings m_settings;
-    EditOptions m_options;
-    std::unique_ptr<EditWindow> m_window;
-};
-
-EffectModule* EditWindowTest::s_module = nullptr;
 
 TEST_F(EditWindowTest, TheDialogLivesInThePanelWithTheHostFontAndTheGivenParameters)
 {
