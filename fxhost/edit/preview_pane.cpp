@@ -24,6 +24,7 @@ PreviewPane::PreviewPane(const EffectExports& exports, Image& image, const Effec
     : m_exports(exports), m_image(image), m_settings(settings), m_rect(settings.rect)
 {
     m_settings.showProgress = false;
+    m_full.rect = m_rect;
     m_centre = PicturePoint{image.width / 2, image.height / 2};
 }
 
