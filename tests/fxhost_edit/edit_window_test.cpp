@@ -120,6 +120,41 @@ TEST_F(EditWindowTest, BeforeAfterShowsTheOriginalAndTheEffectInTurn)
     EXPECT_EQ(ImageDifference(after, m_window->Preview().Shown()), "");
 }
 
+// A value beyond a slider's range shows the slider at its end, while the
+// module keeps the value and the effect uses it: the status line says so,
+// until the slider is moved.
+TEST_F(EditWindowTest, TheStatusNamesValuesBeyondTheSliders)
+{
+    struct Case {
+        const char* params;
+        const wchar_t* note; // none: no note
+    };
+    const Case cases[] = {
+        {"400 1 100 0", L"the dialog shows degrees 400 at the slider's end; the effect uses 400"},
+        {"90 1 5 0", L"the dialog shows width 5 at the slider's end; the effect uses 5"},
+        {"0 1 600 0", L"the dialog shows degrees 0 at the slider's end; the effect uses 0; "
+                      L"the dialog shows width 600 at the slider's end; the effect uses 600"},
+        {"5 1 10 0", nullptr}, // beyond the other slider only
+        {"90 1 100 0", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.params);
+        Open(60, 40, c.params);
+        ASSERT_EQ(m_window->Parms().Text().value_or(""), c.params) << "the module changed it";
+        m_window->RefreshPreview(false);
+        const std::wstring status = m_window->StatusText();
+        if (c.note)
+            EXPECT_NE(status.find(c.note), std::wstring::npos) << Narrow(status);
+        else
+            EXPECT_EQ(status.find(L"slider's end"), std::wstring::npos) << Narrow(status);
+    }
+    Open(60, 40, "400 1 100 0");
+    DragSlider(kDegreesSlider, 200);
+    m_window->RefreshPreview(false);
+    EXPECT_EQ(m_window->StatusText().find(L"slider's end"), std::wstring::npos)
+        << Narrow(m_window->StatusText());
+}
+
 // Apply renders the whole image, not the scaled preview, at the dialog's
 // parameters and writes OUTPUT.
 TEST_F(EditWindowTest, ApplyWritesTheFullSizeRender)
