@@ -11,7 +11,7 @@
 #include "base/host_error.h"
 #include "base/text_util.h"
 #include "edit/apply_progress.h"
-#include "edit/preview_image.h"
+#include "edit/preview/preview_image.h"
 #include "edit/window_class.h"
 #include "edit/window_owner.h"
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "cli/options.h"
-#include "edit/preview_pane.h"
+#include "edit/preview/preview_pane.h"
 #include "image/image.h"
 #include "run/effect_run.h"
 #include "run/parms_session.h"

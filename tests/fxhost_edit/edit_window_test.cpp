@@ -10,7 +10,7 @@
 #include <memory>
 #include <set>
 
-#include "edit/preview_image.h"
+#include "edit/preview/preview_image.h"
 #include "edit_test_images.h"
 #include "edit_window_fixture.h"
 #include "iat_patch.h"

@@ -248,7 +248,10 @@ TEST_F(PreviewPaneTest, EscEndsADragWithoutItsEffect)
     m_window->RefreshPreview(false);
     Mouse(WM_LBUTTONDOWN, At(30, 20), MK_LBUTTON);
     Mouse(WM_MOUSEMOVE, At(200, 150), MK_LBUTTON);
-    MSG escape = {GetFocus() ? GetFocus() : m_window->Window(), WM_KEYDOWN, VK_ESCAPE, 1};
+    MSG escape = {};
+    escape.hwnd = GetFocus() ? GetFocus() : m_window->Window();
+    escape.message = WM_KEYDOWN;
+    escape.wParam = VK_ESCAPE;
     EXPECT_TRUE(m_window->TranslateDialogMessage(&escape));
     ASSERT_TRUE(IsWindow(m_window->Window())) << "Esc closed the window during a drag";
     Mouse(WM_LBUTTONUP, At(200, 150));

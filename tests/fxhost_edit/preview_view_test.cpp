@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "edit/preview_view.h"
+#include "edit/preview/preview_view.h"
 
 namespace
 {

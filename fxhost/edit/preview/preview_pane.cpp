@@ -1,12 +1,12 @@
 // The preview's window: what it shows (fitted or 100 %, effect, original or
 // split), its display bitmap and its painting.
-#include "edit/preview_pane.h"
+#include "edit/preview/preview_pane.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "edit/preview_image.h"
-#include "edit/preview_view.h"
+#include "edit/preview/preview_image.h"
+#include "edit/preview/preview_view.h"
 #include "edit/window_class.h"
 #include "edit/window_owner.h"
 #include "edit/window_picture.h"

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "base/host_error.h"
-#include "edit/preview_pane.h"
+#include "edit/preview/preview_pane.h"
 
 // The preview's progress callback carries no context: whether the render in
 // progress may be cancelled, and whether it was, are process-wide.

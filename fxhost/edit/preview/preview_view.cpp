@@ -1,6 +1,6 @@
 // The preview's geometry: the 100 % region, the split divider and drawn
 // rectangles, all in whole pixels.
-#include "edit/preview_view.h"
+#include "edit/preview/preview_view.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,9 +3,9 @@
 // over the fitted picture (a double click gives back the whole picture).
 #include <cstdlib>
 
-#include "edit/preview_image.h"
-#include "edit/preview_pane.h"
-#include "edit/preview_view.h"
+#include "edit/preview/preview_image.h"
+#include "edit/preview/preview_pane.h"
+#include "edit/preview/preview_view.h"
 
 // How near the divider a press takes it, in pixels either side.
 static const int kDividerReach = 5;
