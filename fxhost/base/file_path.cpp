@@ -69,7 +69,7 @@ std::wstring SystemPath(const std::wstring& path)
     return result;
 }
 
-std::wstring FullPath(const std::wstring& path)
+std::wstring AbsolutePath(const std::wstring& path)
 {
     const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
     if (size == 0)
@@ -84,7 +84,7 @@ std::wstring FullPath(const std::wstring& path)
 
 bool SamePath(const std::wstring& a, const std::wstring& b)
 {
-    const std::wstring fullA = FullPath(a), fullB = FullPath(b);
+    const std::wstring fullA = AbsolutePath(a), fullB = AbsolutePath(b);
     return CompareStringOrdinal(fullA.c_str(), (int)fullA.size(), fullB.c_str(), (int)fullB.size(),
                                 TRUE) == CSTR_EQUAL;
 }

@@ -33,7 +33,7 @@ PathKind KindOf(const std::wstring& path);
 std::wstring SystemPath(const std::wstring& path);
 // The full path of a path, relative ones taken from the current folder; the
 // path as it is when it cannot be made full.
-std::wstring FullPath(const std::wstring& path);
+std::wstring AbsolutePath(const std::wstring& path);
 // True when two paths name the same place: their full paths are equal but
 // for case.
 bool SamePath(const std::wstring& a, const std::wstring& b);

@@ -11,6 +11,7 @@ static const char kUsageQuery[] = "Usage: fxhost query [--module PATH]\n";
 static const char kUsageList[] = "Usage: fxhost list\n";
 static const char kUsageEdit[] =
     "Usage: fxhost edit [--module PATH] [--params \"D C W Q\"] [--rect L,T,R,B]\n"
+    "                   [--split P] [--zoom 100|fit] [--center X,Y]\n"
     "                   [--screenshot FILE.png] INPUT [OUTPUT]\n";
 static const char kUsageRegister[] = "Usage: fxhost register [MODULE]\n";
 static const char kUsageUnregister[] = "Usage: fxhost unregister [MODULE]\n";
@@ -20,6 +21,7 @@ static const char kGeneralUsage[] =
     "       fxhost query [--module PATH]\n"
     "       fxhost list\n"
     "       fxhost edit [--module PATH] [--params \"D C W Q\"] [--rect L,T,R,B]\n"
+    "                   [--split P] [--zoom 100|fit] [--center X,Y]\n"
     "                   [--screenshot FILE.png] INPUT [OUTPUT]\n"
     "       fxhost register [MODULE]\n"
     "       fxhost unregister [MODULE]\n"
@@ -119,11 +121,21 @@ static const char kEditText[] =
 static const char kEditOptions[] =
     "  --params \"D C W Q\"   the parameter text the dialog starts from (default:\n"
     "                       the module's)\n"
-    "  --rect L,T,R,B       the effect rectangle, inclusive (default: whole image)\n"
+    "  --rect L,T,R,B       the effect rectangle, inclusive (default: whole image)\n";
+
+// edit's own options, in the general help as in edit's.
+static const char kEditViewOptions[] =
+    "  --split P            open the split view: the original left of a divider at\n"
+    "                       P percent of the preview's width, the effect right\n"
+    "  --zoom 100|fit       open at actual pixels (100) or fitted (default)\n"
+    "  --center X,Y         the picture pixel in the middle of the 100 % view\n"
+    "                       (default: the picture's middle)\n"
     "  --screenshot FILE    render once, write a picture of the window to FILE\n"
     "                       (.png, or any output format that holds RGB), print\n"
     "                       where the dialog, the preview and the effect lie in it\n"
-    "                       on stdout, and close\n";
+    "                       on stdout, and close\n"
+    "In edit's window: Ctrl+S Apply, Esc Close (or cancel a running Apply),\n"
+    "B Before/After, F fit, 1 100 %, Tab and Shift+Tab move between controls.\n";
 
 static const char kRegisterText[] =
     "\n"
@@ -151,8 +163,9 @@ static const char kModuleArgument[] =
 static std::string GeneralHelp()
 {
     return std::string(kGeneralUsage) + "\nOptions of apply and query:\n" + kModuleOption +
-           "Options of apply:\n" + kApplyOptions + "\n" + kParameterWarnings + "\n" + kImages +
-           "\n" + kWriting + kExitStatus;
+           "Options of apply:\n" + kApplyOptions + "\n" +
+           "Options of edit, besides apply's --module, --params and --rect:\n" + kEditViewOptions +
+           "\n" + kParameterWarnings + "\n" + kImages + "\n" + kWriting + kExitStatus;
 }
 
 std::string HelpText(std::optional<Command> topic)
@@ -170,7 +183,8 @@ std::string HelpText(std::optional<Command> topic)
     case Command::List:
         return std::string(kUsageList) + kListText;
     case Command::Edit:
-        return std::string(kUsageEdit) + kEditText + "Options:\n" + kModuleOption + kEditOptions;
+        return std::string(kUsageEdit) + kEditText + "Options:\n" + kModuleOption + kEditOptions +
+               kEditViewOptions;
     case Command::Register:
         return std::string(kUsageRegister) + kRegisterText + kModuleArgument;
     case Command::Unregister:

@@ -35,11 +35,18 @@ struct QueryOptions {
     std::wstring module; // empty: the default module
 };
 
+struct PicturePoint {
+    int32_t x, y; // picture pixels
+};
+
 // edit shares apply's --module, --params, --rect, INPUT and OUTPUT (which
 // may be empty: Apply then asks for a file name).
 struct EditOptions {
     ApplyOptions apply;
-    std::wstring screenshot; // --screenshot FILE.png; empty: interactive
+    std::wstring screenshot;             // --screenshot FILE.png; empty: interactive
+    std::optional<int32_t> splitPercent; // --split P: the divider at P % of the preview
+    bool actualSize = false;             // --zoom 100: actual pixels instead of the fit
+    std::optional<PicturePoint> center;  // --center X,Y: the middle of the 100 % view
 };
 
 // register and unregister: the module, as the user gave it (empty: the

@@ -1,102 +1,108 @@
-// fxhost edit's Apply: the whole image rendered at the dialog's parameters,
-// with a progress bar in the status line, and written to OUTPUT or to a file
-// the user names. Problems are reported in the status line.
+// fxhost edit's Apply: the whole image rendered at the dialog's parameters
+// and rectangle in Apply's modal state (a progress bar and Cancel in the
+// status line), and written to OUTPUT or to a file the user names in the
+// save dialog. Problems are reported in the status line.
 #include <windows.h>
 
-#include <commctrl.h>
 #include <commdlg.h>
 
 #include <cstdio>
 
+#include "base/file_path.h"
 #include "base/host_error.h"
 #include "base/text_util.h"
+#include "edit/apply_progress.h"
 #include "edit/edit_window.h"
+#include "edit/output_name.h"
 #include "image/image_io.h"
 
-// The progress bar the running Apply feeds; the module's callback carries
-// no context, so it is process-wide.
-static HWND s_applyBar = nullptr;
-static int s_applyPercent = -1;
-
-static int __cdecl ApplyProgress(int position, int range, int)
-{
-    const int percent = range > 0 ? (int)((int64_t)position * 100 / range) : 0;
-    if (s_applyBar && percent != s_applyPercent) {
-        s_applyPercent = percent;
-        SendMessageW(s_applyBar, PBM_SETPOS, percent, 0);
-        // No message loop runs during the render: paint the bar now.
-        UpdateWindow(s_applyBar);
-    }
-    return 0;
-}
-
+// The save dialog opens in the input's folder with NAME-ripple.EXT, or
+// with the file it gave last time.
 std::wstring EditWindow::AskOutputName()
 {
+    OutputSuggestion start =
+        SuggestOutput(m_lastOutput.empty() ? m_options.apply.input : m_lastOutput);
+    if (!m_lastOutput.empty())
+        start.name = SplitPath(m_lastOutput).name;
     wchar_t name[MAX_PATH] = L"";
+    lstrcpynW(name, start.name.c_str(), MAX_PATH);
     OPENFILENAMEW dialog = {};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = m_window;
-    dialog.lpstrFilter = L"PNG (*.png)\0*.png\0JPEG (*.jpg)\0*.jpg;*.jpeg\0TIFF (*.tif)\0"
-                         L"*.tif;*.tiff\0Netpbm (*.pgm, *.ppm, *.pam)\0*.pgm;*.ppm;*.pam\0";
+    dialog.lpstrFilter = kOutputFilter;
+    dialog.nFilterIndex = start.filterIndex;
     dialog.lpstrFile = name;
     dialog.nMaxFile = MAX_PATH;
+    dialog.lpstrInitialDir = start.folder.c_str();
     dialog.lpstrTitle = L"Apply the effect to";
-    dialog.lpstrDefExt = L"png";
-    dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+    dialog.lpstrDefExt = start.extension.c_str();
+    dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
     return GetSaveFileNameW(&dialog) ? std::wstring(name) : std::wstring();
 }
 
-void EditWindow::SetBusy(bool busy)
-{
-    for (int id : {kIdApply, kIdBeforeAfter, kIdClose})
-        EnableWindow(GetDlgItem(m_window, id), !busy);
-    SendMessageW(m_progress, PBM_SETRANGE32, 0, 100);
-    SendMessageW(m_progress, PBM_SETPOS, 0, 0);
-    ShowWindow(m_progress, busy ? SW_SHOW : SW_HIDE);
-    s_applyBar = busy ? m_progress : nullptr;
-    s_applyPercent = -1;
-    UpdateWindow(m_window);
-}
+// Clears the window's pointer to the state on every way out.
+struct ApplyingScope {
+    ApplyProgress*& slot;
+    ~ApplyingScope() { slot = nullptr; }
+};
 
-void EditWindow::RenderAndWrite(const std::wstring& output)
+void EditWindow::RenderAndWrite(const std::wstring& output, const std::wstring& shownName)
 {
     const ImageFormat format = OutputFormatOf(output);
     CheckFormatHolds(format, m_image.channels, output);
     CheckOutputIsNotInput(m_options.apply.input, output);
     EffectSettings settings = m_settings;
     settings.parameterText = m_parms.Text();
+    settings.rect = m_preview.EffectRectangle();
     settings.showProgress = false;
-    settings.progress = &ApplyProgress;
+    settings.progress = &ApplyProgress::Callback;
     Image destination = CopyImage(m_image);
-    SetStatus(L"Applying \"" + Wide(settings.parameterText.value_or("")) + L"\" to " +
-              std::to_wstring(m_image.width) + L" x " + std::to_wstring(m_image.height) + L"...");
-    SetBusy(true);
+    const std::wstring what = L"--params \"" + Wide(settings.parameterText.value_or("")) + L"\"";
+
+    ApplyProgress state(m_window, m_progress, m_cancel, ApplyStateWindows(), [&](bool shown) {
+        ShowApplyState(shown);
+        if (shown)
+            SetStatus(L"Applying " + what + L" to " + std::to_wstring(m_image.width) + L" x " +
+                      std::to_wstring(m_image.height) + L"... (Esc cancels)");
+    });
+    m_apply = &state;
+    ApplyingScope scope{m_apply};
     const EffectOutcome outcome = RunEffect(m_effect, m_image, destination, settings);
-    SetBusy(false);
+    // A cancel at the last row still cancels: a cancelled Apply writes nothing.
+    if (state.Cancelled()) {
+        SetStatus(L"Apply cancelled: nothing written");
+        return;
+    }
     if (outcome.result != EffectResult::Done)
         throw HostError(kExitEffectFailed, "the effect failed; nothing written");
+    if (state.Shown()) {
+        SetStatus(L"Writing " + shownName + L"...");
+        state.ShowDone();
+    }
     WriteImage(output, destination);
     wchar_t time[64];
     swprintf(time, 64, L" (render %.3f s)", outcome.applySeconds);
-    SetStatus(L"Wrote " + output + L" with \"" + Wide(settings.parameterText.value_or("")) + L"\"" +
-              time);
+    SetStatus(L"Wrote " + shownName + L" with " + what + L" " + RectOption(settings.rect) + time);
 }
 
 void EditWindow::Apply()
 {
-    std::wstring output = m_options.apply.output;
-    if (output.empty())
-        output = AskOutputName();
-    if (output.empty())
+    if (m_apply)
         return;
+    std::wstring output = m_options.apply.output, shownName = output;
+    if (output.empty()) {
+        output = AskOutputName();
+        if (output.empty())
+            return;
+        m_lastOutput = output;
+        shownName = UserFormOf(output, m_options.apply.input);
+    }
     try {
-        RenderAndWrite(output);
+        RenderAndWrite(output, shownName);
     } catch (const HostError& error) {
-        SetBusy(false);
         SetStatus(L"Apply: " + Wide(error.what()));
         MessageBeep(MB_ICONERROR);
     } catch (const std::bad_alloc&) {
-        SetBusy(false);
         SetStatus(L"Apply: not enough memory for the full-size render");
     }
 }

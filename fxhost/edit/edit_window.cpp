@@ -1,15 +1,17 @@
-// fxhost edit's window: layout, buttons, the full-size render and the status line.
+// fxhost edit's window: creation, the view the options open with, layout
+// and the smallest size that keeps every control in sight, and the window
+// procedure.
 #include "edit/edit_window.h"
 
 #include <commctrl.h>
 
 #include <algorithm>
-#include <cstdio>
 
 #include "base/file_path.h"
 #include "base/host_error.h"
 #include "base/text_util.h"
-#include "edit/preview_image.h"
+#include "edit/apply_progress.h"
+#include "edit/preview/preview_image.h"
 #include "edit/window_class.h"
 #include "edit/window_owner.h"
 
@@ -18,8 +20,20 @@ static const wchar_t kPanelClass[] = L"FxhostPanel";
 static const int kGap = 8;       // between the window's parts
 static const int kButtonGap = 6; // between the buttons
 static const int kButtonHeight = 25;
-static const int kProgressWidth = 200;
+static const int kProgressWidth = 160;
+static const int kCancelWidth = 75;
+static const int kMinPreview = 120;             // the preview's least width and height
+static const int kMinStatusText = 120;          // room for the status text beside bar and Cancel
 static const SIZE kDialogFallback = {160, 200}; // when the module's dialog is gone
+
+// The host's buttons under the dialog, a row of one or two each.
+static const int kButtonRows[][2] = {
+    {kIdApply, 0},
+    {kIdBeforeAfter, kIdSplit},
+    {kIdFit, kIdActualSize},
+    {kIdClose, 0},
+};
+static const int kRowCount = sizeof kButtonRows / sizeof kButtonRows[0];
 
 // The panel paints the ground under the module's dialog, which paints no
 // background of its own; so the panel must not clip its children.
@@ -48,8 +62,17 @@ EditWindow::~EditWindow()
         DeleteObject(m_font);
 }
 
+static void CheckCentre(const std::optional<PicturePoint>& centre, const Image& image)
+{
+    if (centre && (centre->x >= image.width || centre->y >= image.height))
+        FailInput("--center " + std::to_string(centre->x) + "," + std::to_string(centre->y) +
+                  " lies outside the " + std::to_string(image.width) + " x " +
+                  std::to_string(image.height) + " picture");
+}
+
 void EditWindow::Create(SIZE maxPreview, DWORD style)
 {
+    CheckCentre(m_options.center, m_image);
     HINSTANCE instance = GetModuleHandleW(nullptr);
     RegisterWindowClasses(&EditWindow::Proc);
     m_font = CreateFontIndirectA(&m_dialogFont.font);
@@ -60,8 +83,25 @@ void EditWindow::Create(SIZE maxPreview, DWORD style)
         throw HostError(kExitUsage, "cannot create the window: " + SystemMessage(GetLastError()));
     if (!m_parms.Begin(m_panel, m_settings.parameterText))
         throw HostError(kExitEffectFailed, "the module's FXBeginParms failed: it showed no dialog");
+    // The dialog's controls join the window's keyboard navigation: Tab
+    // walks into a child that is a control parent.
+    if (HWND dialog = m_parms.Dialog())
+        SetWindowLongPtrW(dialog, GWL_EXSTYLE,
+                          GetWindowLongPtrW(dialog, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
     SizeForPreview(maxPreview);
     Layout();
+    OpenView();
+}
+
+void EditWindow::OpenView()
+{
+    if (m_options.center)
+        m_preview.SetCentre(*m_options.center);
+    if (m_options.splitPercent) {
+        m_preview.SetSplit(*m_options.splitPercent / 100.0);
+        m_preview.SetShows(PreviewPane::Shows::Split);
+    }
+    m_preview.SetActualSize(m_options.actualSize);
 }
 
 HWND EditWindow::CreateControl(const wchar_t* className, const wchar_t* text, DWORD style, int id)
@@ -81,10 +121,14 @@ void EditWindow::CreateControls()
     const DWORD button = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
     CreateControl(L"BUTTON", L"Apply", button | BS_DEFPUSHBUTTON, kIdApply);
     CreateControl(L"BUTTON", L"Before/After", button, kIdBeforeAfter);
+    CreateControl(L"BUTTON", L"Split", button, kIdSplit);
+    CreateControl(L"BUTTON", L"Fit", button, kIdFit);
+    CreateControl(L"BUTTON", L"100 %", button, kIdActualSize);
     CreateControl(L"BUTTON", L"Close", button, kIdClose);
     m_status =
         CreateControl(L"STATIC", L"", WS_VISIBLE | SS_LEFTNOWORDWRAP | SS_CENTERIMAGE, kIdStatus);
     m_progress = CreateControl(PROGRESS_CLASSW, L"", 0, kIdProgress);
+    m_cancel = CreateControl(L"BUTTON", L"Cancel", BS_PUSHBUTTON, kIdCancel);
 }
 
 SIZE EditWindow::DialogSize() const
@@ -96,7 +140,7 @@ SIZE EditWindow::DialogSize() const
     return SIZE{rect.right - rect.left, rect.bottom - rect.top};
 }
 
-static int StatusHeight(HFONT font)
+static int TextHeight(HFONT font)
 {
     HDC dc = GetDC(nullptr);
     HGDIOBJ old = SelectObject(dc, font);
@@ -104,7 +148,39 @@ static int StatusHeight(HFONT font)
     GetTextMetricsW(dc, &metrics);
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
-    return metrics.tmHeight + 6;
+    return metrics.tmHeight;
+}
+
+// The status line holds a button while Apply runs.
+static int StatusHeight(HFONT font)
+{
+    return std::max(TextHeight(font) + 6, kButtonHeight);
+}
+
+// From the top of the client area to the bottom of the last button row.
+static int ButtonsBottom(SIZE dialog)
+{
+    return kGap + dialog.cy + kRowCount * (kButtonHeight + kButtonGap);
+}
+
+SIZE EditWindow::MinimumClientSize() const
+{
+    const SIZE dialog = DialogSize();
+    const int width =
+        std::max<int>(3 * kGap + dialog.cx + kMinPreview,
+                      2 * kGap + kMinStatusText + kProgressWidth + kCancelWidth + 2 * kButtonGap);
+    // Above the status line: the buttons on the left, the preview on the right.
+    const int above = std::max(ButtonsBottom(dialog), kGap + kMinPreview);
+    return SIZE{width, above + kGap + StatusHeight(m_font) + kGap};
+}
+
+void EditWindow::OnMinMaxInfo(MINMAXINFO* info)
+{
+    const SIZE minimum = MinimumClientSize();
+    RECT frame = {0, 0, minimum.cx, minimum.cy};
+    AdjustWindowRectEx(&frame, (DWORD)GetWindowLongW(m_window, GWL_STYLE), FALSE,
+                       (DWORD)GetWindowLongW(m_window, GWL_EXSTYLE));
+    info->ptMinTrackSize = POINT{frame.right - frame.left, frame.bottom - frame.top};
 }
 
 // The window's size for a preview that shows the image at up to maxPreview,
@@ -128,9 +204,9 @@ void EditWindow::SizeForPreview(SIZE maxPreview)
         std::max(64L, std::min(maxPreview.cy, work.bottom - work.top - chromeHeight));
     const SIZE pane =
         PreviewPane::WindowSizeFor(FittedSize(m_image.width, m_image.height, boxWidth, boxHeight));
-    const int buttons = 3 * kButtonHeight + 3 * kButtonGap;
-    RECT client = {0, 0, dialog.cx + pane.cx + 3 * kGap,
-                   std::max<int>(dialog.cy + buttons, pane.cy) + statusHeight + 3 * kGap};
+    const SIZE minimum = MinimumClientSize();
+    RECT client = {0, 0, std::max<LONG>(minimum.cx, dialog.cx + pane.cx + 3 * kGap),
+                   std::max<LONG>(minimum.cy, pane.cy + statusHeight + 3 * kGap)};
     AdjustWindowRectEx(&client, style, FALSE, 0);
     SetWindowPos(m_window, nullptr, work.left, work.top, client.right - client.left,
                  client.bottom - client.top, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -141,104 +217,88 @@ void EditWindow::Layout()
     RECT client;
     GetClientRect(m_window, &client);
     const SIZE dialog = DialogSize();
-    const int statusHeight = StatusHeight(m_font);
-    const int statusTop = client.bottom - kGap - statusHeight;
+    const int statusTop = client.bottom - kGap - StatusHeight(m_font);
     MoveWindow(m_panel, kGap, kGap, dialog.cx, dialog.cy, TRUE);
     int y = kGap + dialog.cy + kButtonGap;
-    for (int id : {kIdApply, kIdBeforeAfter, kIdClose}) {
-        MoveWindow(GetDlgItem(m_window, id), kGap, y, dialog.cx, kButtonHeight, TRUE);
+    const int half = (dialog.cx - kButtonGap) / 2;
+    for (const auto& row : kButtonRows) {
+        if (row[1]) {
+            MoveWindow(GetDlgItem(m_window, row[0]), kGap, y, half, kButtonHeight, TRUE);
+            MoveWindow(GetDlgItem(m_window, row[1]), kGap + dialog.cx - half, y, half,
+                       kButtonHeight, TRUE);
+        } else {
+            MoveWindow(GetDlgItem(m_window, row[0]), kGap, y, dialog.cx, kButtonHeight, TRUE);
+        }
         y += kButtonHeight + kButtonGap;
     }
     const int previewLeft = 2 * kGap + dialog.cx;
     MoveWindow(m_preview.Window(), previewLeft, kGap,
                std::max(1L, client.right - previewLeft - kGap), std::max(1, statusTop - 2 * kGap),
                TRUE);
-    MoveWindow(m_status, kGap, statusTop, std::max(1L, client.right - 2 * kGap), statusHeight,
+    LayoutStatusLine();
+}
+
+// The status text spans the line, but for the bar and Cancel at its right
+// end while Apply shows them.
+void EditWindow::LayoutStatusLine()
+{
+    RECT client;
+    GetClientRect(m_window, &client);
+    const int height = StatusHeight(m_font), barHeight = TextHeight(m_font) + 6;
+    const int top = client.bottom - kGap - height;
+    const int cancelLeft = (int)client.right - kGap - kCancelWidth;
+    const int barLeft = cancelLeft - kButtonGap - kProgressWidth;
+    const int textRight = m_applyShown ? barLeft - kButtonGap : (int)client.right - kGap;
+    MoveWindow(m_status, kGap, top, std::max(1, textRight - kGap), height, TRUE);
+    MoveWindow(m_progress, barLeft, top + (height - barHeight) / 2, kProgressWidth, barHeight,
                TRUE);
-    MoveWindow(m_progress, std::max(kGap, (int)client.right - kGap - kProgressWidth), statusTop,
-               kProgressWidth, statusHeight, TRUE);
+    MoveWindow(m_cancel, cancelLeft, top, kCancelWidth, height, TRUE);
 }
 
-bool EditWindow::TranslateDialogMessage(MSG* message)
+void EditWindow::ShowApplyState(bool shown)
 {
-    HWND dialog = m_parms.Dialog();
-    return dialog && IsDialogMessageW(dialog, message);
+    m_applyShown = shown;
+    for (const auto& row : kButtonRows)
+        for (int id : row)
+            if (id)
+                EnableWindow(GetDlgItem(m_window, id), !shown);
+    LayoutStatusLine();
+    ShowWindow(m_progress, shown ? SW_SHOWNA : SW_HIDE);
+    ShowWindow(m_cancel, shown ? SW_SHOWNA : SW_HIDE);
 }
 
-bool EditWindow::RefreshPreview(bool cancellable)
+// The windows Apply's state paints while the module renders: the host's
+// own, never the module's dialog or the preview.
+std::vector<HWND> EditWindow::ApplyStateWindows() const
 {
-    if (!m_parms.IsOpen() || !m_preview.Window())
+    std::vector<HWND> windows = {m_status, m_progress, m_cancel};
+    for (const auto& row : kButtonRows)
+        for (int id : row)
+            if (id)
+                windows.push_back(GetDlgItem(m_window, id));
+    return windows;
+}
+
+void EditWindow::OnActivate(bool active)
+{
+    // The focus comes back where it was when the window is active again
+    // (WM_SETFOCUS).
+    HWND focus = GetFocus();
+    if (!active && focus && IsChild(m_window, focus))
+        m_lastFocus = focus;
+}
+
+bool EditWindow::OnSetCursor()
+{
+    if (!m_apply)
         return false;
-    const bool refitted = m_preview.FitToWindow();
-    const std::optional<std::string> text = m_parms.Text();
-    if (!refitted && m_previewCurrent && text == m_previewText)
-        return false;
-    m_previewText = text;
-    const PreviewPane::RenderResult result = m_preview.Render(text, cancellable);
-    // A failed render is not tried again until the parameters change.
-    m_previewCurrent = result != PreviewPane::RenderResult::Cancelled;
-    m_previewFailed = result == PreviewPane::RenderResult::Failed;
-    if (m_previewCurrent)
-        ShowPreviewStatus();
+    POINT point;
+    RECT cancel;
+    GetCursorPos(&point);
+    GetWindowRect(m_cancel, &cancel);
+    const bool overCancel = IsWindowVisible(m_cancel) && PtInRect(&cancel, point);
+    SetCursor(LoadCursorW(nullptr, overCancel ? (LPCWSTR)IDC_ARROW : (LPCWSTR)IDC_APPSTARTING));
     return true;
-}
-
-void EditWindow::SetStatus(const std::wstring& text)
-{
-    SetWindowTextW(m_status, text.c_str());
-}
-
-std::wstring EditWindow::StatusText() const
-{
-    std::wstring text(GetWindowTextLengthW(m_status) + 1, L'\0');
-    text.resize(GetWindowTextW(m_status, &text[0], (int)text.size()));
-    return text;
-}
-
-void EditWindow::ShowPreviewStatus()
-{
-    const Image& scaled = m_preview.Scaled();
-    std::wstring text = L"Parameters \"" + Wide(m_previewText.value_or("")) + L"\"";
-    wchar_t figures[160];
-    if (m_previewFailed)
-        swprintf(figures, 160, L"   |   preview %d x %d of %d x %d: the effect failed",
-                 scaled.width, scaled.height, m_image.width, m_image.height);
-    else
-        swprintf(figures, 160, L"   |   preview %d x %d of %d x %d: render %.1f ms", scaled.width,
-                 scaled.height, m_image.width, m_image.height,
-                 m_preview.LastRenderSeconds() * 1000);
-    text += figures;
-    if (m_preview.ShowsOriginal())
-        text += L"   |   showing the original";
-    SetStatus(text);
-}
-
-void EditWindow::ToggleBeforeAfter()
-{
-    m_preview.ShowOriginal(!m_preview.ShowsOriginal());
-    ShowPreviewStatus();
-}
-
-void EditWindow::Close()
-{
-    m_parms.End();
-    if (m_window)
-        DestroyWindow(m_window);
-}
-
-void EditWindow::OnCommand(int id)
-{
-    switch (id) {
-    case kIdApply:
-        Apply();
-        break;
-    case kIdBeforeAfter:
-        ToggleBeforeAfter();
-        break;
-    case kIdClose:
-        Close();
-        break;
-    }
 }
 
 LRESULT EditWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
@@ -250,10 +310,23 @@ LRESULT EditWindow::Handle(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SIZE:
         Layout();
         return 0;
-    case WM_COMMAND:
-        if (HIWORD(wParam) == BN_CLICKED)
-            OnCommand(LOWORD(wParam));
+    case WM_GETMINMAXINFO:
+        OnMinMaxInfo((MINMAXINFO*)lParam);
         return 0;
+    case WM_COMMAND:
+        OnCommand(LOWORD(wParam), HIWORD(wParam));
+        return 0;
+    case WM_ACTIVATE:
+        OnActivate(LOWORD(wParam) != WA_INACTIVE);
+        break;
+    case WM_SETFOCUS:
+        if (m_lastFocus && IsWindow(m_lastFocus) && IsChild(m_window, m_lastFocus))
+            SetFocus(m_lastFocus);
+        return 0;
+    case WM_SETCURSOR:
+        if (OnSetCursor())
+            return TRUE;
+        break;
     case WM_CLOSE:
         Close();
         return 0;

@@ -1,15 +1,18 @@
 // The top-level window of fxhost edit: the module's parameter dialog in a
 // panel on the left, buttons under it, the live preview on the right and a
-// status line with the parameter text and the render time at the bottom.
+// status line with the parameters, the effect rectangle and the render time
+// at the bottom, which holds Apply's progress bar and Cancel button while
+// Apply runs.
 #pragma once
 
 #include <windows.h>
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "cli/options.h"
-#include "edit/preview_pane.h"
+#include "edit/preview/preview_pane.h"
 #include "image/image.h"
 #include "run/effect_run.h"
 #include "run/parms_session.h"
@@ -23,13 +26,23 @@ enum EditControlId {
     kIdClose,
     kIdStatus,
     kIdProgress,
+    kIdSplit,
+    kIdFit,
+    kIdActualSize,
+    kIdCancel,
 };
+
+class ApplyProgress;
+
+// "--rect L,T,R,B", as the command line takes it.
+std::wstring RectOption(const EffectRect& rect);
 
 class EditWindow
 {
   public:
     // The image and the settings of the full-size render (parameter text
     // from --params, pixel type, rectangle); they must outlive the window.
+    // The options' view (--split, --zoom, --center) is the preview's first.
     EditWindow(const EffectExports& effect, const ParmsExports& parms, Image& image,
                const EffectSettings& settings, const EditOptions& options);
     ~EditWindow();
@@ -39,21 +52,31 @@ class EditWindow
     // Creates the window and opens the parameter phase with the module's
     // dialog in the panel, sized so that the preview shows the image at up
     // to maxPreview (smaller on a small screen); throws a HostError when
-    // the module refuses its dialog. The window is not shown yet.
+    // the module refuses its dialog or --center lies outside the picture.
+    // The window is not shown yet.
     void Create(SIZE maxPreview, DWORD style = WS_OVERLAPPEDWINDOW);
     HWND Window() const { return m_window; }
 
-    // Lets the dialog see its keyboard messages; true when it took one.
+    // Handles a message from the queue before it is dispatched: the
+    // shortcuts (Ctrl+S Apply, Esc Close, B Before/After, F fit, 1 100 %),
+    // the wheel over the preview, and the keyboard navigation of the whole
+    // window, the module's dialog included (Tab, Shift+Tab); true when the
+    // message was used up.
     bool TranslateDialogMessage(MSG* message);
     // Reads the dialog's parameters and renders the preview again when they
-    // (or the preview's size) changed since the last completed render;
-    // false when nothing needed doing.
+    // (or the preview's size, view or rectangle) changed since the last
+    // finished render; false when nothing needed doing. A change of the
+    // parameters brings the effect back when Before/After showed the original.
     bool RefreshPreview(bool cancellable);
 
     // The buttons' actions, also for tests.
     void Apply();
     void ToggleBeforeAfter();
+    void ToggleSplit();
+    void ShowActualSize(bool actual);
     void Close();
+    // True while Apply runs; only Cancel and Esc act then.
+    bool Applying() const { return m_apply != nullptr; }
 
     ParmsSession& Parms() { return m_parms; }
     PreviewPane& Preview() { return m_preview; }
@@ -65,15 +88,26 @@ class EditWindow
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void CreateControls();
     HWND CreateControl(const wchar_t* className, const wchar_t* text, DWORD style, int id);
+    void OpenView();
     SIZE DialogSize() const;
+    SIZE MinimumClientSize() const;
     void SizeForPreview(SIZE maxPreview);
     void Layout();
-    void OnCommand(int id);
+    void LayoutStatusLine();
+    void OnCommand(int id, int code);
+    void OnPreviewNotification(int code);
+    void OnMinMaxInfo(MINMAXINFO* info);
+    void OnActivate(bool active);
+    bool OnSetCursor();
+    bool Shortcut(const MSG& message);
+    bool RouteWheel(const MSG& message);
     void SetStatus(const std::wstring& text);
     void ShowPreviewStatus();
+    std::wstring ParametersStatus() const;
     std::wstring AskOutputName();
-    void RenderAndWrite(const std::wstring& output);
-    void SetBusy(bool busy);
+    void RenderAndWrite(const std::wstring& output, const std::wstring& shownName);
+    void ShowApplyState(bool shown);
+    std::vector<HWND> ApplyStateWindows() const;
 
     EffectExports m_effect;
     Image& m_image; // read only: the module's source frame
@@ -87,7 +121,11 @@ class EditWindow
     HWND m_panel = nullptr;
     HWND m_status = nullptr;
     HWND m_progress = nullptr;
+    HWND m_cancel = nullptr;
+    HWND m_lastFocus = nullptr; // the control that had the focus when the window lost it
     std::optional<std::string> m_previewText; // parameters of the last render tried
-    bool m_previewCurrent = false;            // that render completed or failed
-    bool m_previewFailed = false;
+    bool m_haveText = false;                  // m_previewText was read once
+    std::wstring m_lastOutput;                // the file the save dialog gave last
+    ApplyProgress* m_apply = nullptr;         // the running Apply's modal state
+    bool m_applyShown = false;                // that state is on the screen
 };

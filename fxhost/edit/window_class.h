@@ -6,6 +6,7 @@
 
 // Registers the class with the arrow cursor, unless the program registered
 // it already. A null background leaves the ground to the window's own
-// painting; a null icon gives none.
+// painting; a null icon gives none; style holds the class styles
+// (CS_DBLCLKS for double clicks).
 void RegisterWindowClass(const wchar_t* name, WNDPROC procedure, HBRUSH background = nullptr,
-                         HICON icon = nullptr);
+                         HICON icon = nullptr, UINT style = 0);

@@ -68,7 +68,7 @@ static bool MayChangeMachineKeys()
 
 std::wstring ModuleFileOf(const std::wstring& userPath)
 {
-    return userPath.empty() ? DefaultModulePath() : FullPath(SystemPath(userPath));
+    return userPath.empty() ? DefaultModulePath() : AbsolutePath(SystemPath(userPath));
 }
 
 // The entries and records whose module path is the file.

@@ -2,6 +2,7 @@
 // run as separate fxhost processes; and one screenshot in the test prefix.
 #include <gtest/gtest.h>
 
+#include "cli/options.h"
 #include "edit_test_images.h"
 #include "fxhost_run.h"
 #include "image/image_io.h"
@@ -42,6 +43,13 @@ TEST_F(EditCommandTest, RefusedCommandLinesSayWhyAndOpenNoWindow)
         {{L"edit", L"--module", L"missing.dll", in}, "cannot load the module"},
         {{L"edit", L"--rect", L"0,0,60,39", in}, "is not a rectangle inside"},
         {{L"edit", L"missing.png"}, "missing.png"},
+        {{L"edit", L"--split", L"101", in}, "--split takes a percentage"},
+        {{L"edit", L"--split", L"half", in}, "--split takes a percentage"},
+        {{L"edit", L"--zoom", L"50", in}, "--zoom takes 100 or fit"},
+        {{L"edit", L"--center", L"5", in}, "--center takes two whole numbers X,Y"},
+        {{L"edit", L"--center", L"-1,5", in}, "--center takes two whole numbers X,Y"},
+        {{L"edit", L"--zoom", L"100", L"--center", L"60,10", in},
+         "--center 60,10 lies outside the 60 x 40 picture"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
@@ -50,6 +58,32 @@ TEST_F(EditCommandTest, RefusedCommandLinesSayWhyAndOpenNoWindow)
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
     }
     EXPECT_EQ(m_folder.Files(), std::vector<std::wstring>{L"input.png"});
+}
+
+TEST(ParseEditOptions, TakesTheViewToOpenWith)
+{
+    struct Case {
+        std::vector<std::wstring> args;
+        int split; // -1: none
+        bool actualSize;
+        int centreX, centreY; // -1: none
+    };
+    const Case cases[] = {
+        {{L"in.png"}, -1, false, -1, -1},
+        {{L"--split", L"50", L"in.png"}, 50, false, -1, -1},
+        {{L"--split", L"0", L"--zoom", L"100", L"in.png"}, 0, true, -1, -1},
+        {{L"--zoom", L"100", L"--zoom", L"fit", L"in.png"}, -1, false, -1, -1},
+        {{L"--zoom", L"100", L"--center", L"320,0", L"in.png"}, -1, true, 320, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.size());
+        const EditOptions options = ParseEditOptions(c.args);
+        EXPECT_EQ(options.splitPercent.value_or(-1), c.split);
+        EXPECT_EQ(options.actualSize, c.actualSize);
+        EXPECT_EQ(options.center ? options.center->x : -1, c.centreX);
+        EXPECT_EQ(options.center ? options.center->y : -1, c.centreY);
+        EXPECT_EQ(options.apply.input, L"in.png");
+    }
 }
 
 TEST_F(EditCommandTest, TheHelpNamesEdit)

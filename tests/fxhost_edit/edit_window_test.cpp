@@ -10,102 +10,14 @@
 #include <memory>
 #include <set>
 
-#include "edit/edit_window.h"
-#include "edit/preview_image.h"
+#include "edit/preview/preview_image.h"
 #include "edit_test_images.h"
-#include "fxhost_run.h"
+#include "edit_window_fixture.h"
 #include "iat_patch.h"
 #include "image/image_io.h"
-#include "image/wic_io.h"
 
 namespace
 {
-
-// Control ids of the module's dialog.
-const int kWidthSlider = 225;
-const int kWidthLabel = 226;
-const int kClockwiseBox = 203;
-const int kHelpButton = 30000;
-
-// Runs what waits in the thread's queue.
-void Drain()
-{
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
-
-class EditWindowTest : public testing::Test
-{
-  protected:
-    static void SetUpTestSuite()
-    {
-        INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};
-        InitCommonControlsEx(&classes);
-        s_module = new EffectModule(BuiltFile(L"CircularRipple.dll"));
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_module;
-        s_module = nullptr;
-    }
-
-    // Opens the window on a pattern picture of the given size, with the
-    // preview limited to maxPreview.
-    void Open(int width, int height, const char* params = nullptr, SIZE maxPreview = {800, 600})
-    {
-        m_image = PatternImage(width, height);
-        m_options.apply.input = m_folder.Path(L"input.png");
-        m_options.apply.output = m_folder.Path(L"output.png");
-        WriteImage(m_options.apply.input, m_image);
-        m_settings.pixelType = 3;
-        m_settings.rect = EffectRect{0, 0, width - 1, height - 1};
-        if (params)
-            m_settings.parameterText = std::string(params);
-        m_window.reset(new EditWindow(RequireEffectExports(*s_module),
-                                      RequireParmsExports(*s_module), m_image, m_settings,
-                                      m_options));
-        m_window->Create(maxPreview);
-        Drain();
-    }
-    void TearDown() override
-    {
-        m_window.reset();
-        Drain();
-    }
-
-    HWND Dialog() { return m_window->Parms().Dialog(); }
-    // Moves a slider as a drag does: the thumb, then the scroll message the
-    // trackbar sends its dialog.
-    void DragSlider(int id, int position)
-    {
-        HWND slider = GetDlgItem(Dialog(), id);
-        SendMessageW(slider, TBM_SETPOS, TRUE, position);
-        SendMessageW(Dialog(), WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, position), (LPARAM)slider);
-    }
-    // fxhost apply's render of the test picture with the parameter text.
-    Image ApplyRender(const std::string& params)
-    {
-        const std::wstring output = m_folder.Path(L"expected.png");
-        const FxhostRun run = m_folder.Run({L"apply", L"--quiet", L"--params",
-                                            std::wstring(params.begin(), params.end()),
-                                            m_options.apply.input, output});
-        EXPECT_EQ(run.exitCode, 0u) << run.err;
-        return ReadImage(output);
-    }
-
-    static EffectModule* s_module;
-    ScratchFolder m_folder;
-    ComSession m_com;
-    Image m_image;
-    EffectSettings m_settings;
-    EditOptions m_options;
-    std::unique_ptr<EditWindow> m_window;
-};
-
-EffectModule* EditWindowTest::s_module = nullptr;
 
 TEST_F(EditWindowTest, TheDialogLivesInThePanelWithTheHostFontAndTheGivenParameters)
 {
@@ -206,6 +118,41 @@ TEST_F(EditWindowTest, BeforeAfterShowsTheOriginalAndTheEffectInTurn)
     EXPECT_NE(m_window->StatusText().find(L"original"), std::wstring::npos);
     SendMessageW(m_window->Window(), WM_COMMAND, MAKEWPARAM(kIdBeforeAfter, BN_CLICKED), 0);
     EXPECT_EQ(ImageDifference(after, m_window->Preview().Shown()), "");
+}
+
+// A value beyond a slider's range shows the slider at its end, while the
+// module keeps the value and the effect uses it: the status line says so,
+// until the slider is moved.
+TEST_F(EditWindowTest, TheStatusNamesValuesBeyondTheSliders)
+{
+    struct Case {
+        const char* params;
+        const wchar_t* note; // none: no note
+    };
+    const Case cases[] = {
+        {"400 1 100 0", L"the dialog shows degrees 400 at the slider's end; the effect uses 400"},
+        {"90 1 5 0", L"the dialog shows width 5 at the slider's end; the effect uses 5"},
+        {"0 1 600 0", L"the dialog shows degrees 0 at the slider's end; the effect uses 0; "
+                      L"the dialog shows width 600 at the slider's end; the effect uses 600"},
+        {"5 1 10 0", nullptr}, // beyond the other slider only
+        {"90 1 100 0", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.params);
+        Open(60, 40, c.params);
+        ASSERT_EQ(m_window->Parms().Text().value_or(""), c.params) << "the module changed it";
+        m_window->RefreshPreview(false);
+        const std::wstring status = m_window->StatusText();
+        if (c.note)
+            EXPECT_NE(status.find(c.note), std::wstring::npos) << Narrow(status);
+        else
+            EXPECT_EQ(status.find(L"slider's end"), std::wstring::npos) << Narrow(status);
+    }
+    Open(60, 40, "400 1 100 0");
+    DragSlider(kDegreesSlider, 200);
+    m_window->RefreshPreview(false);
+    EXPECT_EQ(m_window->StatusText().find(L"slider's end"), std::wstring::npos)
+        << Narrow(m_window->StatusText());
 }
 
 // Apply renders the whole image, not the scaled preview, at the dialog's

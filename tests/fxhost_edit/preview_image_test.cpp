@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "edit/preview_image.h"
+#include "edit/preview/preview_image.h"
 
 namespace
 {

@@ -1,12 +1,17 @@
 // Checks a picture of fxhost edit (screenshot_test.sh) against the input and
 // against fxhost apply's render of the same parameters and rectangle:
-//   edit_screenshot_check.exe INPUT EXPECTED SHOT LAYOUT "PARAMETERS"
-// The preview shows the input at its own size, so the effect rectangle must
-// hold exactly the apply render and everything else exactly the input, but
-// for the dotted outline just outside the rectangle.
+//   edit_screenshot_check.exe INPUT EXPECTED SHOT LAYOUT "PARAMETERS" [VIEW]
+// Without VIEW the preview shows the input fitted at its own size, so the
+// effect rectangle must hold exactly the apply render and everything else
+// exactly the input, but for the dotted outline just outside the rectangle.
+// VIEW --split P: the same right of a divider at P percent of the preview's
+// width, the input left of it. VIEW --actual X,Y: the 100 % view, a region
+// of the apply render around picture pixel (X, Y).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -23,6 +28,8 @@ struct Box {
 
 std::wstring g_files[4]; // input, expected, shot, layout
 std::string g_parameters;
+int g_splitPercent = -1;            // --split P
+int g_centreX = -1, g_centreY = -1; // --actual X,Y
 
 struct Layout {
     Box dialog, preview;
@@ -65,7 +72,14 @@ std::string PixelText(const Picture& p, int x, int y)
     return text;
 }
 
-class ScreenshotTest : public testing::Test
+// Preview pixels that differ from the pixels that should show there.
+struct Mismatches {
+    long compared = 0, count = 0;
+    std::string first;
+};
+
+// The files of one picture, read once, and the preview's place in it.
+class ShotTest : public testing::Test
 {
   protected:
     static void SetUpTestSuite()
@@ -87,12 +101,56 @@ class ScreenshotTest : public testing::Test
         ASSERT_GT(s_input->width, 0) << "the input cannot be read";
         ASSERT_EQ(s_expected->width, s_input->width) << "the apply render cannot be read";
         ASSERT_GT(s_shot->width, 0) << "the screenshot cannot be read";
-        ASSERT_EQ(s_layout->preview.width, s_input->width) << "the preview is scaled";
-        ASSERT_EQ(s_layout->preview.height, s_input->height) << "the preview is scaled";
         const Box& p = s_layout->preview;
         ASSERT_TRUE(p.left >= 0 && p.top >= 0 && p.left + p.width <= s_shot->width &&
                     p.top + p.height <= s_shot->height)
             << "the preview lies outside the picture";
+    }
+    // The picture's pixel that shows preview pixel (x, y).
+    static int ShotX(int x) { return s_layout->preview.left + x; }
+    static int ShotY(int y) { return s_layout->preview.top + y; }
+    // expected(x, y, px, py) names the picture and its pixel that preview
+    // pixel (x, y) should show, or null to leave the pixel out.
+    template <class Expected> static Mismatches ComparePreview(Expected expected)
+    {
+        Mismatches result;
+        for (int y = 0; y < s_layout->preview.height; ++y)
+            for (int x = 0; x < s_layout->preview.width; ++x) {
+                int px = 0, py = 0;
+                const Picture* picture = expected(x, y, px, py);
+                if (!picture)
+                    continue;
+                ++result.compared;
+                if (!SamePixel(*s_shot, ShotX(x), ShotY(y), *picture, px, py) && !result.count++)
+                    result.first = "at (" + std::to_string(x) + ", " + std::to_string(y) +
+                                   "): " + PixelText(*s_shot, ShotX(x), ShotY(y)) + " instead of " +
+                                   PixelText(*picture, px, py);
+            }
+        return result;
+    }
+
+    static Picture* s_input;
+    static Picture* s_expected;
+    static Picture* s_shot;
+    static Layout* s_layout;
+};
+
+Picture* ShotTest::s_input;
+Picture* ShotTest::s_expected;
+Picture* ShotTest::s_shot;
+Layout* ShotTest::s_layout;
+
+// The fitted preview of a picture that fits: preview pixels are input pixels.
+class ScreenshotTest : public ShotTest
+{
+  protected:
+    void SetUp() override
+    {
+        ShotTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(s_layout->preview.width, s_input->width) << "the preview is scaled";
+        ASSERT_EQ(s_layout->preview.height, s_input->height) << "the preview is scaled";
     }
     // Whether preview pixel (x, y) lies inside the effect rectangle, or on
     // the outline one pixel outside it.
@@ -107,20 +165,7 @@ class ScreenshotTest : public testing::Test
         const bool inOuter = x >= e[0] - 1 && x <= e[2] + 1 && y >= e[1] - 1 && y <= e[3] + 1;
         return inOuter && !InEffect(x, y);
     }
-    // The picture's pixel that shows preview pixel (x, y).
-    static int ShotX(int x) { return s_layout->preview.left + x; }
-    static int ShotY(int y) { return s_layout->preview.top + y; }
-
-    static Picture* s_input;
-    static Picture* s_expected;
-    static Picture* s_shot;
-    static Layout* s_layout;
 };
-
-Picture* ScreenshotTest::s_input;
-Picture* ScreenshotTest::s_expected;
-Picture* ScreenshotTest::s_shot;
-Layout* ScreenshotTest::s_layout;
 
 TEST_F(ScreenshotTest, TheEffectRectangleHoldsTheApplyRender)
 {
@@ -234,18 +279,126 @@ TEST_F(ScreenshotTest, TheDialogAndTheStatusLineShowTheParameters)
         << s_layout->lines["status"];
 }
 
+// The split view: the input left of the divider, the fitted view's effect
+// right of it.
+class SplitScreenshotTest : public ScreenshotTest
+{
+  protected:
+    // The divider's line and grip stand on the columns around it.
+    static const int kDividerReach = 4;
+    static int Divider() { return s_layout->preview.width * g_splitPercent / 100; }
+    static bool NearDivider(int x) { return std::abs(x - Divider()) <= kDividerReach; }
+};
+
+TEST_F(SplitScreenshotTest, LeftOfTheDividerIsTheInput)
+{
+    const Mismatches m = ComparePreview([](int x, int y, int& px, int& py) -> const Picture* {
+        if (x >= Divider() || NearDivider(x) || OnOutline(x, y))
+            return nullptr;
+        px = x, py = y;
+        return s_input;
+    });
+    ASSERT_GT(m.compared, 0) << "nothing left of the divider";
+    EXPECT_EQ(m.count, 0) << m.first;
+}
+
+TEST_F(SplitScreenshotTest, RightOfTheDividerIsTheEffect)
+{
+    const Mismatches m = ComparePreview([](int x, int y, int& px, int& py) -> const Picture* {
+        if (x < Divider() || NearDivider(x) || OnOutline(x, y))
+            return nullptr;
+        px = x, py = y;
+        return InEffect(x, y) ? s_expected : s_input;
+    });
+    ASSERT_GT(m.compared, 0) << "nothing right of the divider";
+    EXPECT_EQ(m.count, 0) << m.first;
+}
+
+// Away from the grip half-way down: a white line between two black ones.
+TEST_F(SplitScreenshotTest, TheDividerIsAWhiteLineBetweenBlackOnes)
+{
+    const int d = Divider(), h = s_layout->preview.height;
+    for (int y : {0, 5, 9, h - 10, h - 1}) {
+        SCOPED_TRACE(y);
+        EXPECT_EQ(PixelText(*s_shot, ShotX(d), ShotY(y)), "(255, 255, 255)");
+        EXPECT_EQ(PixelText(*s_shot, ShotX(d - 1), ShotY(y)), "(0, 0, 0)");
+        EXPECT_EQ(PixelText(*s_shot, ShotX(d + 1), ShotY(y)), "(0, 0, 0)");
+    }
+}
+
+TEST_F(SplitScreenshotTest, TheStatusLineNamesTheSplitView)
+{
+    EXPECT_NE(s_layout->lines["status"].find("split"), std::string::npos)
+        << s_layout->lines["status"];
+}
+
+// The 100 % view of a picture larger than the preview: a region of the
+// apply render, around the centre as far as the picture allows.
+class ActualSizeScreenshotTest : public ShotTest
+{
+  protected:
+    void SetUp() override
+    {
+        ShotTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_LT(s_layout->preview.width, s_input->width) << "the whole picture is shown";
+        ASSERT_LE(s_layout->preview.height, s_input->height);
+    }
+    static int Start(int centre, int span, int total)
+    {
+        return std::max(0, std::min(centre - span / 2, total - span));
+    }
+    static int Left() { return Start(g_centreX, s_layout->preview.width, s_input->width); }
+    static int Top() { return Start(g_centreY, s_layout->preview.height, s_input->height); }
+};
+
+TEST_F(ActualSizeScreenshotTest, ThePreviewIsTheApplyRenderAroundTheCentre)
+{
+    const Mismatches m = ComparePreview([](int x, int y, int& px, int& py) -> const Picture* {
+        px = Left() + x, py = Top() + y;
+        return s_expected;
+    });
+    EXPECT_EQ(m.count, 0) << m.first << " (" << m.count << " of " << m.compared << ")";
+}
+
+TEST_F(ActualSizeScreenshotTest, TheStatusLineShowsTheParametersAndTheRegion)
+{
+    const std::string& status = s_layout->lines["status"];
+    EXPECT_NE(status.find("\"" + g_parameters + "\""), std::string::npos) << status;
+    EXPECT_NE(status.find("100 % "), std::string::npos) << status;
+    EXPECT_NE(status.find(" at " + std::to_string(Left()) + "," + std::to_string(Top())),
+              std::string::npos)
+        << status;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    if (argc != 6) {
-        fprintf(stderr, "usage: edit_screenshot_check INPUT EXPECTED SHOT LAYOUT PARAMETERS\n");
+    if (argc != 6 && argc != 8) {
+        fprintf(stderr, "usage: edit_screenshot_check INPUT EXPECTED SHOT LAYOUT PARAMETERS "
+                        "[--split P | --actual X,Y]\n");
         return 2;
     }
     for (int i = 0; i < 4; ++i)
         g_files[i] = argv[i + 1];
     const std::wstring parameters = argv[5];
     g_parameters.assign(parameters.begin(), parameters.end());
+    // Each view has its own checks; the dialog's are the same in the split view.
+    std::string tests = "ScreenshotTest.*";
+    if (argc == 8 && std::wstring(argv[6]) == L"--split") {
+        g_splitPercent = _wtoi(argv[7]);
+        tests = "SplitScreenshotTest.*:ScreenshotTest.TheDialog*";
+    } else if (argc == 8 && std::wstring(argv[6]) == L"--actual" &&
+               swscanf(argv[7], L"%d,%d", &g_centreX, &g_centreY) == 2) {
+        tests = "ActualSizeScreenshotTest.*";
+    } else if (argc == 8) {
+        fprintf(stderr, "edit_screenshot_check: unknown view\n");
+        return 2;
+    }
+    if (testing::GTEST_FLAG(filter) == "*")
+        testing::GTEST_FLAG(filter) = tests;
     return RUN_ALL_TESTS();
 }

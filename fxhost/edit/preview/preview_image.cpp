@@ -1,6 +1,6 @@
 // Scaling by area averaging: each scaled pixel is the mean of a block of
 // whole source pixels, so a 12-megapixel picture shrinks without aliasing.
-#include "edit/preview_image.h"
+#include "edit/preview/preview_image.h"
 
 #include <algorithm>
 #include <cstring>
