@@ -6,6 +6,7 @@
 #include "base/file_error.h"
 #include "base/file_path.h"
 #include "base/host_error.h"
+#include "base/stop_request.h"
 #include "base/text_util.h"
 #include "image/image_io.h"
 #include "image/netpbm_io.h"

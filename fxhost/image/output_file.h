@@ -9,7 +9,6 @@
 
 #include <string>
 
-#include "base/stop_request.h"
 #include "image/file_handle.h"
 #include "image/image.h"
 
@@ -37,7 +36,8 @@ class OutputFile
     const std::wstring& Path() const { return m_path; }
     // Writes the image in the format of the output's extension into the
     // partial file. Throws a HostError on failure, and the "cancelled" one
-    // when a stop is requested.
+    // when a stop is requested (under a StoppableWork; without one Ctrl-C
+    // ends the process, and the partial file goes with it).
     void Write(const Image& image);
     // Gives the complete partial file the output's name, replacing the file
     // that had it; a stop requested before then cancels instead.
@@ -47,7 +47,6 @@ class OutputFile
     void CreatePartial();
     [[noreturn]] void Fail(const std::string& reason) const;
 
-    StoppableWork m_stoppable;
     std::wstring m_path;
     std::wstring m_partial;
     FileHandle m_file;
