@@ -19,6 +19,7 @@ static const wchar_t kTestPressVariable[] = L"FXHOST_TEST_CTRL_C";
 static std::atomic<bool> s_stopRequested(false);
 static std::atomic<int> s_stoppableDepth(0);
 static HANDLE s_done = nullptr;
+static void (*s_endNow)(int exitCode) = nullptr;
 
 static bool EndsTheProcess(DWORD event)
 {
@@ -30,19 +31,29 @@ static bool EndsTheProcess(DWORD event)
 // handler waits there until the work has stopped and cleaned up.
 static BOOL WINAPI OnConsoleControl(DWORD event)
 {
-    if (s_stoppableDepth <= 0)
+    if (s_stoppableDepth <= 0) {
+        // Nothing waits to be stopped: the process ends here. Wine's own
+        // default would end it with exit code 0, as if it had succeeded.
+        // WriteFile, since the main thread may hold the C runtime's locks.
+        static const char kLine[] = "fxhost: cancelled\n";
+        DWORD written;
+        WriteFile(GetStdHandle(STD_ERROR_HANDLE), kLine, sizeof kLine - 1, &written, nullptr);
+        if (s_endNow)
+            s_endNow(kExitCancelled);
         return FALSE;
+    }
     s_stopRequested = true;
     if (EndsTheProcess(event) && s_done)
         WaitForSingleObject(s_done, kCloseGraceMs);
     return TRUE;
 }
 
-void InstallStopHandler()
+void InstallStopHandler(void (*endNow)(int exitCode))
 {
     static bool installed = false;
     if (installed)
         return;
+    s_endNow = endNow;
     s_done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     SetConsoleCtrlHandler(nullptr, FALSE);
     SetConsoleCtrlHandler(OnConsoleControl, TRUE);

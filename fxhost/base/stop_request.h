@@ -4,8 +4,10 @@
 
 // Installs the console control handler, once, at the start of the program.
 // Ctrl-C is enabled even when the parent started fxhost in a new process
-// group, where it would otherwise be ignored.
-void InstallStopHandler();
+// group, where it would otherwise be ignored. Outside stoppable work the
+// handler says "cancelled" on stderr and calls endNow with the "cancelled"
+// exit code, which is to end the process at once.
+void InstallStopHandler(void (*endNow)(int exitCode));
 
 // True once Ctrl-C, Ctrl-Break or the console's closing came while stoppable
 // work was under way.
@@ -15,8 +17,8 @@ void ThrowIfStopped();
 
 // Stoppable work: while one exists, Ctrl-C, Ctrl-Break and the console's
 // closing ask the work to stop (StopRequested) instead of ending the
-// process. Without one the platform's default ends the process at once,
-// which is safe when nothing is being written.
+// process. Without one the process ends at once, which is safe: an output
+// being written is a partial file that goes with its handle.
 class StoppableWork
 {
   public:

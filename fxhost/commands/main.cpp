@@ -53,6 +53,14 @@ static void WriteExitNote(int code)
     CloseHandle(note);
 }
 
+// Ctrl-C outside stoppable work: the exit code, at once. The partial file
+// of an output being written goes with its handle.
+static void EndCancelled(int code)
+{
+    WriteExitNote(code);
+    TerminateProcess(GetCurrentProcess(), (UINT)code);
+}
+
 // The last word on a crash, in the module or in fxhost: one line naming the
 // exception and the file it happened in, and the "effect failed" code.
 // Nothing has been written by then: the output's partial file goes with
@@ -114,7 +122,7 @@ int wmain(int argc, wchar_t** argv)
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     SetUnhandledExceptionFilter(ReportCrash);
     FindExitNote();
-    InstallStopHandler();
+    InstallStopHandler(EndCancelled);
     std::vector<std::wstring> args(argv + 1, argv + argc);
     int code;
     try {

@@ -54,6 +54,19 @@ TEST(FxhostCancel, CtrlCAtEveryStageWritesNothing)
     }
 }
 
+// Outside apply nothing waits to be stopped: Ctrl-C ends the program at
+// once, with the "cancelled" exit code (Wine's own default would give 0).
+TEST(FxhostCancel, CtrlCOutsideApplyEndsTheProgramAsCancelled)
+{
+    ScratchFolder folder;
+    WriteNetpbm(folder.Path(L"in.ppm"), PatternPicture(kWidth, kHeight, 3), false);
+    const FxhostRun run = folder.Run({L"edit", L"--screenshot", L"shot.png", L"in.ppm"},
+                                     {L"FXHOST_TEST_CTRL_C=read"});
+    EXPECT_EQ(3u, run.exitCode) << run.err;
+    EXPECT_EQ("fxhost: cancelled\n", run.err);
+    EXPECT_EQ(std::vector<std::wstring>({L"in.ppm"}), folder.Files());
+}
+
 TEST(FxhostCancel, WithoutTheHookTheSameRunWrites)
 {
     ScratchFolder folder;
