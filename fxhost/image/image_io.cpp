@@ -5,13 +5,19 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstring>
+#include <new>
 
 #include "base/file_path.h"
 #include "base/host_error.h"
 #include "base/text_util.h"
+#include "image/codec_support.h"
 #include "image/file_handle.h"
+#include "image/jpeg_codec.h"
 #include "image/netpbm_io.h"
 #include "image/png_check.h"
+#include "image/png_codec.h"
+#include "image/tiff_codec.h"
 #include "image/wic_io.h"
 
 // The name of the file being written begins so; the rest is made unique.
@@ -69,7 +75,20 @@ void CheckOutputIsNotInput(const std::wstring& input, const std::wstring& output
                   " is the INPUT file; choose another name, the input is never overwritten");
 }
 
-Image ReadImage(const std::wstring& path)
+static bool LooksLikeJpeg(const uint8_t* start, size_t size)
+{
+    return size >= 3 && start[0] == 0xFF && start[1] == 0xD8 && start[2] == 0xFF;
+}
+
+// Classic and big TIFF, in either byte order.
+static bool LooksLikeTiff(const uint8_t* start, size_t size)
+{
+    return size >= 4 &&
+           ((memcmp(start, "II", 2) == 0 && (start[2] == 42 || start[2] == 43) && start[3] == 0) ||
+            (memcmp(start, "MM", 2) == 0 && start[2] == 0 && (start[3] == 42 || start[3] == 43)));
+}
+
+Image ReadImage(const std::wstring& path, const ReadOptions& options)
 {
     uint8_t magic[8];
     size_t got;
@@ -77,24 +96,36 @@ Image ReadImage(const std::wstring& path)
         FileHandle file = FileHandle::OpenRead(path);
         got = file.ReadSome(magic, sizeof magic);
     }
-    if (LooksLikeNetpbm(magic, got))
+    if (got == 0)
+        FailInput(Quoted(path) + " is not an image fxhost can read: the file is empty");
+    if (LooksLikeNetpbm(magic, got)) {
+        CheckFrame(path, 1, options.frame, options.frameAsked);
         return ReadNetpbm(path);
-    // The decoder does not check a PNG's checksums; a damaged file is refused here.
-    if (LooksLikePng(magic, got))
+    }
+    if (LooksLikePng(magic, got)) {
+        // libpng reads past a damaged chunk it does not need; fxhost refuses it.
         CheckPngChunks(path);
-    return ReadWicImage(path);
+        return ReadPngFile(path, options);
+    }
+    if (LooksLikeJpeg(magic, got))
+        return ReadJpegFile(path, options);
+    if (LooksLikeTiff(magic, got))
+        return ReadTiffFile(path, options);
+    return ReadWicImage(path, options);
 }
 
-static void WriteFormat(const std::wstring& path, const Image& image, ImageFormat format)
+static void WriteFormat(const std::wstring& path, const std::wstring& partial, const Image& image,
+                        ImageFormat format, const WriteOptions& options)
 {
     NetpbmKind kind;
     if (IsNetpbm(format, &kind))
-        WriteNetpbm(path, image, kind);
+        WriteNetpbm(partial, image, kind);
+    else if (format == ImageFormat::Png)
+        WritePngFile(partial, path, image);
+    else if (format == ImageFormat::Jpeg)
+        WriteJpegFile(partial, path, image, options);
     else
-        WriteWicImage(path, image,
-                      format == ImageFormat::Png    ? WicContainer::Png
-                      : format == ImageFormat::Jpeg ? WicContainer::Jpeg
-                                                    : WicContainer::Tiff);
+        WriteTiffFile(partial, path, image);
 }
 
 // A new empty file with a unique name in the folder of the path, for the
@@ -110,13 +141,16 @@ static std::wstring CreatePartialFile(const std::wstring& path)
     return name;
 }
 
-void WriteImage(const std::wstring& path, const Image& image)
+void WriteImage(const std::wstring& path, const Image& image, const WriteOptions& options)
 {
     const ImageFormat format = OutputFormatOf(path);
     CheckFormatHolds(format, image.channels, path);
     const std::wstring partial = CreatePartialFile(path);
     try {
-        WriteFormat(partial, image, format);
+        WriteFormat(path, partial, image, format, options);
+    } catch (const std::bad_alloc&) {
+        DeleteFileW(partial.c_str());
+        FailWrite(path, kNoMemoryToWrite, true);
     } catch (...) {
         DeleteFileW(partial.c_str());
         throw;
@@ -127,4 +161,22 @@ void WriteImage(const std::wstring& path, const Image& image)
         DeleteFileW(partial.c_str());
         FailInput("cannot write " + Quoted(path) + ": " + SystemMessage(error));
     }
+}
+
+Image OutputCopy(const Image& source, const std::wstring& output)
+{
+    Image copy;
+    copy.pixels.reset(new (std::nothrow) uint8_t[source.Bytes()]);
+    if (!copy.pixels)
+        FailWrite(output,
+                  "not enough memory to render it (" + std::to_string(source.Bytes() >> 20) +
+                      " MiB more); nothing written",
+                  true);
+    memcpy(copy.pixels.get(), source.pixels.get(), source.Bytes());
+    copy.width = source.width;
+    copy.height = source.height;
+    copy.channels = source.channels;
+    copy.stride = source.stride;
+    copy.metadata = source.metadata;
+    return copy;
 }
