@@ -45,16 +45,16 @@ int RunApply(const ApplyOptions& options)
     ComSession com;
     WatchForCancel();
 
-    Image source = ReadImage(options.input);
+    Image source = ReadImage(options.input, {options.frame.value_or(1), options.frame.has_value()});
     const EffectSettings settings = ChooseSettings(options, source, module);
     CheckFormatHolds(outputFormat, source.channels, options.output);
-    Image destination = CopyImage(source);
+    Image destination = OutputCopy(source, options.output);
     const EffectOutcome outcome = RunEffect(exports, source, destination, settings);
     CheckOutcome(outcome);
     if (options.time)
         PrintTime(outcome.applySeconds, settings.rect);
     if (CancelRequested())
         CheckOutcome(EffectOutcome{EffectResult::Cancelled, 0});
-    WriteImage(options.output, destination);
+    WriteImage(options.output, destination, {options.jpegQuality});
     return kExitOk;
 }

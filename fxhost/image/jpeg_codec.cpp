@@ -326,6 +326,16 @@ std::vector<uint8_t> App1Block(const char* header, size_t headerSize, const uint
     return block;
 }
 
+// The COM markers: the input JPEG's, or a PNG's "Comment" texts.
+std::vector<std::string> CommentsOf(const ImageMetadata& m)
+{
+    std::vector<std::string> comments = m.comments;
+    for (const TextEntry& t : m.texts)
+        if (_stricmp(t.keyword.c_str(), "Comment") == 0)
+            comments.push_back(t.text);
+    return comments;
+}
+
 std::string WriteReason(const JpegErrors& errors)
 {
     if (errors.code == JERR_FILE_WRITE)
@@ -350,6 +360,7 @@ void WriteJpegFile(const std::wstring& partial, const std::wstring& shownPath, c
     const std::vector<uint8_t> xmp =
         App1Block(kXmpHeader, kXmpHeaderSize, (const uint8_t*)m.xmp.data(), m.xmp.size(),
                   "XMP packet", shownPath);
+    const std::vector<std::string> comments = CommentsOf(m);
     const bool grey = image.channels == 1;
     std::vector<uint8_t> row(image.channels == 4 ? (size_t)image.width * 3 : 0);
 
@@ -382,9 +393,9 @@ void WriteJpegFile(const std::wstring& partial, const std::wstring& shownPath, c
                 jpeg_write_marker(&info, JPEG_APP0 + 1, xmp.data(), (unsigned)xmp.size());
             if (!m.icc.empty())
                 jpeg_write_icc_profile(&info, m.icc.data(), (unsigned)m.icc.size());
-            for (size_t i = 0; i < m.comments.size(); ++i)
-                jpeg_write_marker(&info, JPEG_COM, (const JOCTET*)m.comments[i].data(),
-                                  (unsigned)std::min(m.comments[i].size(), kMaxMarkerData));
+            for (size_t i = 0; i < comments.size(); ++i)
+                jpeg_write_marker(&info, JPEG_COM, (const JOCTET*)comments[i].data(),
+                                  (unsigned)std::min(comments[i].size(), kMaxMarkerData));
             while (info.next_scanline < info.image_height) {
                 const uint8_t* from = image.Row((int)info.next_scanline);
                 if (image.channels == 4)
