@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <cstdio>
+
 static std::string Narrow(const std::wstring& text, UINT codePage)
 {
     if (text.empty())
@@ -84,8 +86,11 @@ std::string SystemMessage(unsigned long error)
     while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' ' ||
                              text.back() == L'.'))
         text.pop_back();
-    if (text.empty())
-        return "system error " + std::to_string(error);
+    if (text.empty()) {
+        char code[32];
+        snprintf(code, sizeof code, "system error 0x%08lX", error);
+        return code;
+    }
     return Utf8(text);
 }
 

@@ -12,6 +12,7 @@
 #include "base/host_error.h"
 #include "base/text_util.h"
 #include "image/codec_support.h"
+#include "image/container_check.h"
 #include "image/file_handle.h"
 #include "image/jpeg_codec.h"
 #include "image/netpbm_io.h"
@@ -75,9 +76,10 @@ void CheckOutputIsNotInput(const std::wstring& input, const std::wstring& output
                   " is the INPUT file; choose another name, the input is never overwritten");
 }
 
+// The start-of-image marker; what follows it is libjpeg's to judge.
 static bool LooksLikeJpeg(const uint8_t* start, size_t size)
 {
-    return size >= 3 && start[0] == 0xFF && start[1] == 0xD8 && start[2] == 0xFF;
+    return size >= 2 && start[0] == 0xFF && start[1] == 0xD8;
 }
 
 // Classic and big TIFF, in either byte order.
@@ -111,6 +113,12 @@ Image ReadImage(const std::wstring& path, const ReadOptions& options)
         return ReadJpegFile(path, options);
     if (LooksLikeTiff(magic, got))
         return ReadTiffFile(path, options);
+    // The platform's decoder says only E_FAIL of a short BMP and reads a
+    // GIF cut short in its last frame: they are checked here first.
+    if (LooksLikeBmp(magic, got))
+        CheckBmpSize(path);
+    if (LooksLikeGif(magic, got))
+        CheckGifBlocks(path);
     return ReadWicImage(path, options);
 }
 
