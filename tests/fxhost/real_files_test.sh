@@ -80,7 +80,8 @@ make_fixtures() {
   convert photo.png -sampling-factor 1x1 -quality 95 photo444.jpg
   for o in 3 6; do
     cp photo444.jpg "orient$o.jpg"
-    exiftool -q -overwrite_original -n -Orientation=$o "orient$o.jpg"
+    exiftool -q -overwrite_original -n -Orientation=$o -ExifImageWidth=96 -ExifImageHeight=64 \
+      -XMP-tiff:Orientation=$o "orient$o.jpg"
     convert "orient$o.jpg" -auto-orient "orient$o-shown.png"
   done
   make_profile wide.icc
@@ -96,10 +97,15 @@ make_fixtures() {
     -ExposureTime=1/125 -FNumber=2.8 -ISO=200 -XMP-dc:Title="Ripple test" camera.jpg
   convert photo.png -sampling-factor 2x2,1x1,1x1 -quality 75 q75-420.jpg
   make_ramp
+  convert ramp.png -depth 16 -compress zip ramp.tif
+  convert photo.png -interlace PNG interlaced.png
+  convert photo.png -colorspace CMYK -quality 95 -sampling-factor 1x1 cmyk.jpg
+  convert cmyk.jpg -colorspace sRGB cmyk-rgb.png
   convert -size 40x30 gradient:black-white \( -size 40x30 gradient:white-black -rotate 90 \) \
     -alpha off -compose copy_opacity -composite -depth 8 -define png:color-type=4 grey-alpha.png
   convert -size 40x30 xc:red -fill blue -draw "rectangle 5,5 20,20" -fill lime \
     -draw "circle 30,15 35,15" -define png:color-type=3 palette.png
+  convert palette.png -alpha on -transparent red PNG8:palette-alpha.png
   convert -size 40x30 gradient:black-white -depth 8 -define png:color-type=0 grey.png
   convert photo.png -set comment "a comment" comment.png
   convert -size 40x30 xc:red -size 40x30 xc:blue -set dispose none -loop 0 two-frames.gif
@@ -202,7 +208,7 @@ check_pixel() {
 # Checks are KIND:ARGUMENT, separated by ';'.
 
 rows=$(cat <<'EOF'
-orientation 6 shown       orient6.jpg     png   real     outside:orient6-shown.png;tag:Orientation=Horizontal (normal)
+orientation 6 shown       orient6.jpg     png   real     outside:orient6-shown.png;tag:Orientation=Horizontal (normal);tag:XMP:Orientation=Horizontal (normal);tag:ExifImageWidth=64;tag:ExifImageHeight=96
 orientation 3 shown       orient3.jpg     png   real     outside:orient3-shown.png;tag:Orientation=Horizontal (normal)
 orientation 6, --rect     orient6.jpg     png   real+--rect+0,0,47,95 region:16x96+48+0@orient6-shown.png;size:64x96
 orientation 6 to jpeg     orient6.jpg     jpg   -        size:64x96;tag:Orientation=Horizontal (normal)
@@ -225,6 +231,10 @@ jpeg keeps its quality    q75-420.jpg     jpg   -        quality:75 2x2,1x1,1x1
 png to jpeg at 92, 4:4:4  photo.png       jpg   -        quality:92 1x1,1x1,1x1
 --jpeg-quality            q75-420.jpg     jpg   --jpeg-quality+40 quality:40 2x2,1x1,1x1
 16-bit ramp rounded       ramp.png        png   -        ramp:-;colour_type:0;warn:16-bit samples
+16-bit tiff ramp rounded  ramp.tif        png   -        ramp:-;colour_type:0;warn:16-bit samples
+interlaced png            interlaced.png  png   -        region:96x64+0+0@photo.png
+palette with alpha stays  palette-alpha.png png -        colour_type:3;pixel:0,0=srgba(0,0,0,0);pixel:10,10=srgba(0,0,255,1)
+cmyk jpeg read as rgb     cmyk.jpg        png   -        region:96x64+0+0@cmyk-rgb.png;colour_type:2
 photo png size            photo.png       png   -        png_size:-;colour_type:2
 grey alpha stays          grey-alpha.png  png   -        colour_type:4;png_size:-
 palette stays             palette.png     png   -        colour_type:3;png_size:-
