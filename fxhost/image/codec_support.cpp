@@ -25,7 +25,7 @@ static FILE* StreamOver(HANDLE handle, bool write)
         CloseHandle(handle);
         return nullptr;
     }
-    FILE* file = _fdopen(fd, write ? "wb" : "rb");
+    FILE* file = _fdopen(fd, write ? "w+b" : "rb");
     if (!file) {
         _close(fd);
         return nullptr;
@@ -48,8 +48,9 @@ StdioFile StdioFile::OpenRead(const std::wstring& path)
 
 StdioFile StdioFile::Create(const std::wstring& path, const std::wstring& shownPath)
 {
-    HANDLE handle = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    // Readable too: a TIFF writer reads back the directory it wrote.
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         FailWrite(shownPath, SystemMessage(GetLastError()));
     FILE* file = StreamOver(handle, true);

@@ -573,7 +573,9 @@ void WritePngFile(const std::wstring& partial, const std::wstring& shownPath, co
                 const uint8_t* row = PlannedRow(plan, image, y, buffer.data());
                 png_write_row(png, row ? row : image.Row(y));
             }
-            png_write_end(png, info);
+            // Everything was written before the pixels; given the info again,
+            // libpng would write the eXIf a second time.
+            png_write_end(png, nullptr);
         })) {
         const bool noMemory = SaysOutOfMemory(report.message);
         FailWrite(shownPath, noMemory ? kNoMemoryToWrite : WriteReason(report.message), noMemory);

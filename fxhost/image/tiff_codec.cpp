@@ -15,6 +15,7 @@
 
 #include "base/text_util.h"
 #include "image/codec_support.h"
+#include "image/exif_ifd.h"
 #include "image/metadata.h"
 
 // Written strips hold about this many bytes: large enough for Deflate to
@@ -405,6 +406,23 @@ void TakeMetadata(TIFF* tiff, ImageMetadata& metadata)
     }
 }
 
+// The page's EXIF as an EXIF block: its main directory's texts and copies
+// of its EXIF and GPS directories (classic TIFF only).
+std::vector<uint8_t> ExifOf(TIFF* tiff, FILE* file)
+{
+    if (TIFFIsBigTIFF(tiff))
+        return std::vector<uint8_t>();
+    std::vector<std::string> texts;
+    for (uint16_t tag : kExifTextTags) {
+        char* text = nullptr;
+        texts.push_back(TIFFGetField(tiff, tag, &text) && text ? text : "");
+    }
+    uint64_t exif = 0, gps = 0;
+    TIFFGetField(tiff, TIFFTAG_EXIFIFD, &exif);
+    TIFFGetField(tiff, TIFFTAG_GPSIFD, &gps);
+    return ExifFromTiff(file, exif, gps, texts);
+}
+
 // The directories that are pages: reduced-size copies (thumbnails) are not.
 std::vector<tdir_t> PagesOf(TIFF* tiff)
 {
@@ -458,6 +476,7 @@ Image ReadTiffFile(const std::wstring& path, const ReadOptions& options)
                           : ReadRgba(tiff, layout, image, placer);
     if (!read)
         FailRead(path, ReadReason(handle, file.Get()));
+    metadata->exif = ExifOf(tiff, file.Get());
     metadata->xmp = MakeXmpUpright(metadata->xmp);
     image.metadata = metadata;
     return image;
@@ -482,7 +501,7 @@ void SetResolution(TIFF* tiff, const Resolution& resolution)
                                                         : RESUNIT_NONE);
 }
 
-void SetTags(TIFF* tiff, const Image& image, const ImageMetadata& m)
+void SetTags(TIFF* tiff, const Image& image, const ImageMetadata& m, const ExifForTiff& exif)
 {
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, (uint32_t)image.width);
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, (uint32_t)image.height);
@@ -505,6 +524,14 @@ void SetTags(TIFF* tiff, const Image& image, const ImageMetadata& m)
     if (!m.xmp.empty())
         TIFFSetField(tiff, TIFFTAG_XMLPACKET, (uint32_t)m.xmp.size(), m.xmp.data());
     SetResolution(tiff, m.resolution);
+    for (size_t i = 0; i < exif.texts.size(); ++i)
+        if (!exif.texts[i].empty())
+            TIFFSetField(tiff, kExifTextTags[i], exif.texts[i].c_str());
+    // Placeholders: the directories are added after libtiff's (AppendExifToTiff).
+    if (exif.hasExif)
+        TIFFSetField(tiff, TIFFTAG_EXIFIFD, (uint64_t)0);
+    if (exif.hasGps)
+        TIFFSetField(tiff, TIFFTAG_GPSIFD, (uint64_t)0);
 }
 
 } // namespace
@@ -513,17 +540,19 @@ void WriteTiffFile(const std::wstring& partial, const std::wstring& shownPath, c
 {
     static const ImageMetadata kNone;
     const ImageMetadata& m = image.metadata ? *image.metadata : kNone;
+    const ExifForTiff exif = ReadExifForTiff(m.exif);
     StdioFile file = StdioFile::Create(partial, shownPath);
     // The predictor works in place: each row is handed over in a copy.
     std::vector<uint8_t> row(image.stride);
     bool written;
     std::string message;
     {
-        TiffHandle handle(file.Get(), "w");
+        // The EXIF block's byte order, so that its directories copy as they are.
+        TiffHandle handle(file.Get(), exif.order == 'M' ? "wb" : "wl");
         TIFF* tiff = handle.Get();
         written = tiff != nullptr;
         if (written) {
-            SetTags(tiff, image, m);
+            SetTags(tiff, image, m, exif);
             for (int y = 0; written && y < image.height; ++y) {
                 memcpy(row.data(), image.Row(y), image.stride);
                 written = TIFFWriteScanline(tiff, row.data(), (uint32_t)y, 0) >= 0;
@@ -532,6 +561,9 @@ void WriteTiffFile(const std::wstring& partial, const std::wstring& shownPath, c
         }
         message = handle.Message();
     }
+    if (written && (exif.hasExif || exif.hasGps) && !AppendExifToTiff(file.Get(), m.exif))
+        FailWrite(shownPath, "its EXIF directory could not be written (" +
+                                 SystemMessage(GetLastError()) + ")");
     if (!written && SaysOutOfMemory(message))
         FailWrite(shownPath, kNoMemoryToWrite, true);
     if (!written)

@@ -95,6 +95,9 @@ make_fixtures() {
   cp photo444.jpg camera.jpg
   exiftool -q -overwrite_original -Make=FxCam -Model="FX 1" -DateTimeOriginal="2024:05:06 07:08:09" \
     -ExposureTime=1/125 -FNumber=2.8 -ISO=200 -XMP-dc:Title="Ripple test" camera.jpg
+  convert photo.png -compress lzw camera.tif
+  exiftool -q -overwrite_original -Make=FxCam -Model="FX 1" -DateTimeOriginal="2024:05:06 07:08:09" \
+    -ExposureTime=1/125 -FNumber=2.8 -ISO=200 camera.tif
   convert photo.png -sampling-factor 2x2,1x1,1x1 -quality 75 q75-420.jpg
   make_ramp
   convert ramp.png -depth 16 -compress zip ramp.tif
@@ -176,6 +179,21 @@ check_png_size() {
   [ $((mine * 10)) -le $((theirs * 11)) ] || echo "$mine bytes, more than 1.1 x ImageMagick's $theirs"
 }
 
+# The PNG's chunk appears once, before the pixels.
+check_chunk_once() {
+  python3 - "$1" "$2" <<'PY'
+import struct, sys
+data, want = open(sys.argv[1], 'rb').read(), sys.argv[2]
+at, kinds = 8, []
+while at + 8 <= len(data):
+    length, kind = struct.unpack('>I4s', data[at:at + 8])
+    kinds.append(kind.decode('latin-1'))
+    at += 12 + length
+if kinds.count(want) != 1 or kinds.index(want) > kinds.index('IDAT'):
+    print(want + ' is not once before IDAT: ' + ' '.join(kinds))
+PY
+}
+
 check_ramp() {
   convert "$1" -depth 8 gray:"$1.gray"
   cmp -s "$1.gray" ramp-expected.gray || echo "its 8-bit values are not the 16-bit ones rounded"
@@ -225,8 +243,11 @@ profile png to tiff       wide.png        tif   -        profile:wide.icc
 300 dpi tiff to png       dpi300.tif      png   -        dpi:300
 300 dpi tiff to jpeg      dpi300.tif      jpg   -        dpi:300
 camera tags to jpeg       camera.jpg      jpg   -        tag:Make=FxCam;tag:Model=FX 1;tag:DateTimeOriginal=2024:05:06 07:08:09;tag:ExposureTime=1/125;tag:FNumber=2.8;tag:ISO=200;tag:Title=Ripple test
-camera tags to png        camera.jpg      png   -        tag:Make=FxCam;tag:Model=FX 1;tag:DateTimeOriginal=2024:05:06 07:08:09;tag:ExposureTime=1/125;tag:FNumber=2.8;tag:ISO=200;tag:Title=Ripple test
-xmp to tiff               camera.jpg      tif   -        tag:Title=Ripple test
+camera tags to png        camera.jpg      png   -        tag:Make=FxCam;tag:Model=FX 1;tag:DateTimeOriginal=2024:05:06 07:08:09;tag:ExposureTime=1/125;tag:FNumber=2.8;tag:ISO=200;tag:Title=Ripple test;chunk_once:eXIf;chunk_once:iTXt
+camera tags to tiff       camera.jpg      tif   -        tag:Make=FxCam;tag:Model=FX 1;tag:DateTimeOriginal=2024:05:06 07:08:09;tag:ExposureTime=1/125;tag:FNumber=2.8;tag:ISO=200;tag:Title=Ripple test
+tiff camera tags to jpeg  camera.tif      jpg   -        tag:Make=FxCam;tag:Model=FX 1;tag:DateTimeOriginal=2024:05:06 07:08:09;tag:ExposureTime=1/125;tag:FNumber=2.8;tag:ISO=200
+tiff camera tags to png   camera.tif      png   -        tag:Make=FxCam;tag:DateTimeOriginal=2024:05:06 07:08:09;tag:ExposureTime=1/125
+tiff camera tags to tiff  camera.tif      tif   -        tag:Make=FxCam;tag:DateTimeOriginal=2024:05:06 07:08:09;tag:FNumber=2.8
 jpeg keeps its quality    q75-420.jpg     jpg   -        quality:75 2x2,1x1,1x1
 png to jpeg at 92, 4:4:4  photo.png       jpg   -        quality:92 1x1,1x1,1x1
 --jpeg-quality            q75-420.jpg     jpg   --jpeg-quality+40 quality:40 2x2,1x1,1x1
@@ -279,6 +300,7 @@ run_row() {
       quality) problem=$(check_quality "$out" "$arg") ;;
       png_size) problem=$(check_png_size "$out") ;;
       ramp) problem=$(check_ramp "$out") ;;
+      chunk_once) problem=$(check_chunk_once "$out" "$arg") ;;
       compression) problem=$(check_compression "$out" "$arg") ;;
       pixel) problem=$(check_pixel "$out" "$arg") ;;
       warn)
