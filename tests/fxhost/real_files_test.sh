@@ -113,6 +113,10 @@ make_fixtures() {
   convert photo.png -set comment "a comment" comment.png
   convert -size 40x30 xc:red -size 40x30 xc:blue -set dispose none -loop 0 two-frames.gif
   convert -size 40x30 xc:red \( -size 10x10 xc:blue -repage 40x30+5+7 \) -set dispose none offset.gif
+  for disposal in background previous; do
+    convert -dispose none -size 40x30 xc:red -dispose $disposal \( -size 10x10 xc:blue -repage 40x30+5+5 \) \
+      -dispose none \( -size 10x10 xc:lime -repage 40x30+25+15 \) "dispose-$disposal.gif"
+  done
   convert -size 20x10 xc:green -size 30x15 xc:yellow -depth 8 two-pages.tif
   cp photo444.jpg "Bücher λόγος жук.jpg"
 }
@@ -266,6 +270,8 @@ tiff compressed           photo.png       tif   -        compression:Adobe Defla
 two-frame gif             two-frames.gif  png   -        warn:has 2 frames;size:40x30;pixel:0,0=srgb(255,0,0)
 two-frame gif, frame 2    two-frames.gif  png   --frame+2 size:40x30;pixel:0,0=srgb(0,0,255)
 offset gif frame          offset.gif      png   --frame+2 size:40x30;pixel:0,0=srgb(255,0,0);pixel:6,8=srgb(0,0,255)
+gif disposed to screen    dispose-background.gif png --frame+3 pixel:0,0=srgba(255,0,0,1);pixel:7,7=srgba(0,0,0,0);pixel:27,17=srgba(0,255,0,1)
+gif disposed to previous  dispose-previous.gif png --frame+3 pixel:0,0=srgb(255,0,0);pixel:7,7=srgb(255,0,0);pixel:27,17=srgb(0,255,0)
 two-page tiff             two-pages.tif   png   -        warn:has 2 pages;size:20x10
 two-page tiff, page 2     two-pages.tif   png   --frame+2 size:30x15;pixel:0,0=srgb(255,255,0)
 EOF
