@@ -83,7 +83,8 @@ class RowPlacer
     RowPlacer(Image& image, int orientation) : m_image(image), m_orientation(orientation) {}
     // Where file row y can be decoded in place (orientation 1), or null.
     uint8_t* Direct(int y) { return m_orientation == 1 ? m_image.Row(y) : nullptr; }
-    // Copies file row y, in the image's channels, to its place.
+    // Copies file row y (as many pixels as the file is wide, in the image's
+    // channels) to its place.
     void Place(int y, const uint8_t* row);
 
   private:

@@ -252,7 +252,7 @@ Image ReadJpegFile(const std::wstring& path, const ReadOptions& options)
         AllocateShown(path, info.image_width, info.image_height, grey ? 1 : 3, orientation);
     RowPlacer placer(image, orientation);
     std::vector<uint8_t> row((size_t)info.image_width * (cmyk ? 4 : image.channels));
-    std::vector<uint8_t> converted(cmyk ? image.stride : 0);
+    std::vector<uint8_t> converted(cmyk ? (size_t)info.image_width * 3 : 0);
     const bool inverted = info.saw_Adobe_marker != 0;
     if (!JpegStep(errors, [&] {
             info.out_color_space = cmyk ? JCS_CMYK : grey ? JCS_GRAYSCALE : JCS_RGB;

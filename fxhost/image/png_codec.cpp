@@ -247,7 +247,7 @@ Image ReadPngFile(const std::wstring& path, const ReadOptions& options)
     // decoded whole, in the file's layout, then converted.
     const size_t bufferRows = passes > 1 ? height : 1;
     std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[rowBytes * bufferRows]);
-    std::vector<uint8_t> converted(image.stride);
+    std::vector<uint8_t> converted((size_t)width * layout.channels);
     std::vector<png_bytep> rows(bufferRows);
     if (!buffer)
         FailRead(path, "not enough memory to decode its interlaced pixels");

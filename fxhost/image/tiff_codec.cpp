@@ -349,7 +349,7 @@ bool ReadRgba(TIFF* tiff, TiffLayout& layout, Image& image, RowPlacer& placer)
     reader.req_orientation = ORIENTATION_TOPLEFT;
     reader.orientation = ORIENTATION_TOPLEFT;
     std::vector<uint32_t> band((size_t)layout.width * kRgbaBandRows);
-    std::vector<uint8_t> row(image.stride);
+    std::vector<uint8_t> row((size_t)layout.width * image.channels);
     bool ok = true;
     for (uint32_t top = 0; ok && top < layout.height; top += kRgbaBandRows) {
         const uint32_t count = std::min(kRgbaBandRows, layout.height - top);
@@ -464,7 +464,7 @@ Image ReadTiffFile(const std::wstring& path, const ReadOptions& options)
     if (layout.bits == 16)
         WarnDepthReduced(path);
     RowPlacer placer(image, layout.orientation);
-    std::vector<uint8_t> row(image.stride);
+    std::vector<uint8_t> row((size_t)layout.width * layout.channels);
     const bool read = layout.direct
                           ? ReadDirect(tiff, layout,
                                        [&](uint32_t y, const uint8_t* const* planes) {

@@ -84,6 +84,9 @@ make_fixtures() {
       -XMP-tiff:Orientation=$o "orient$o.jpg"
     convert "orient$o.jpg" -auto-orient "orient$o-shown.png"
   done
+  convert photo.png -orient RightTop tiff-orient6.tif
+  convert tiff-orient6.tif -auto-orient tiff-orient6-shown.png
+  convert -size 40x30 pattern:checkerboard -monochrome -define png:bit-depth=1 mono.png
   make_profile wide.icc
   cp photo444.jpg wide.jpg
   exiftool -q -overwrite_original "-ICC_Profile<=wide.icc" wide.jpg
@@ -104,6 +107,16 @@ make_fixtures() {
   convert photo.png -interlace PNG interlaced.png
   convert photo.png -colorspace CMYK -quality 95 -sampling-factor 1x1 cmyk.jpg
   convert cmyk.jpg -colorspace sRGB cmyk-rgb.png
+  # A quarter turn through each reader's own path: PNG's eXIf, CMYK JPEG,
+  # TIFF through libtiff's RGBA reader.
+  convert photo.png -rotate 90 photo-turned.png
+  cp photo.png png-orient6.png
+  exiftool -q -q -overwrite_original -n -Orientation=6 png-orient6.png
+  cp cmyk.jpg cmyk-orient6.jpg
+  exiftool -q -overwrite_original -n -Orientation=6 cmyk-orient6.jpg
+  convert cmyk-rgb.png -rotate 90 cmyk-turned.png
+  convert photo.png -colorspace CMYK -orient RightTop cmyk-orient6.tif
+  convert cmyk-orient6.tif -auto-orient -colorspace sRGB cmyk-tiff-turned.png
   convert -size 40x30 gradient:black-white \( -size 40x30 gradient:white-black -rotate 90 \) \
     -alpha off -compose copy_opacity -composite -depth 8 -define png:color-type=4 grey-alpha.png
   convert -size 40x30 xc:red -fill blue -draw "rectangle 5,5 20,20" -fill lime \
@@ -233,6 +246,11 @@ rows=$(cat <<'EOF'
 orientation 6 shown       orient6.jpg     png   real     outside:orient6-shown.png;tag:Orientation=Horizontal (normal);tag:XMP:Orientation=Horizontal (normal);tag:ExifImageWidth=64;tag:ExifImageHeight=96
 orientation 3 shown       orient3.jpg     png   real     outside:orient3-shown.png;tag:Orientation=Horizontal (normal)
 orientation 6, --rect     orient6.jpg     png   real+--rect+0,0,47,95 region:16x96+48+0@orient6-shown.png;size:64x96
+tiff orientation 6 shown  tiff-orient6.tif png   -        region:64x96+0+0@tiff-orient6-shown.png;size:64x96
+png eXIf orientation 6    png-orient6.png png   -        region:64x96+0+0@photo-turned.png;tag:Orientation=Horizontal (normal)
+cmyk jpeg orientation 6   cmyk-orient6.jpg png  -        region:64x96+0+0@cmyk-turned.png
+cmyk tiff orientation 6   cmyk-orient6.tif png  -        region:64x96+0+0@cmyk-tiff-turned.png
+1-bit png expanded        mono.png        png   -        region:40x30+0+0@mono.png;colour_type:0
 orientation 6 to jpeg     orient6.jpg     jpg   -        size:64x96;tag:Orientation=Horizontal (normal)
 profile jpeg to png       wide.jpg        png   -        profile:wide.icc
 profile jpeg to jpeg      wide.jpg        jpg   -        profile:wide.icc
