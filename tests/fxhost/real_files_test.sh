@@ -87,6 +87,17 @@ make_fixtures() {
   convert photo.png -orient RightTop tiff-orient6.tif
   convert tiff-orient6.tif -auto-orient tiff-orient6-shown.png
   convert -size 40x30 pattern:checkerboard -monochrome -define png:bit-depth=1 mono.png
+  # TIFF layouts, each with ImageMagick's reading of it.
+  convert photo.png -define tiff:tile-geometry=32x32 -compress zip tiff-tiled.tif
+  convert photo.png -interlace plane -define tiff:tile-geometry=32x32 tiff-planar-tiled.tif
+  convert photo.png -interlace plane tiff-planar.tif
+  convert photo.png -colorspace gray -depth 4 tiff-grey4.tif
+  convert photo.png -colorspace gray -define quantum:polarity=min-is-white tiff-min-is-white.tif
+  convert photo.png -colors 20 -type palette tiff-palette.tif
+  convert photo.png -compress jpeg -quality 90 tiff-jpeg.tif
+  for f in tiff-tiled tiff-planar-tiled tiff-planar tiff-grey4 tiff-min-is-white tiff-palette tiff-jpeg; do
+    convert "$f.tif" "$f-read.png"
+  done
   make_profile wide.icc
   cp photo444.jpg wide.jpg
   exiftool -q -overwrite_original "-ICC_Profile<=wide.icc" wide.jpg
@@ -250,6 +261,13 @@ tiff orientation 6 shown  tiff-orient6.tif png   -        region:64x96+0+0@tiff-
 png eXIf orientation 6    png-orient6.png png   -        region:64x96+0+0@photo-turned.png;tag:Orientation=Horizontal (normal)
 cmyk jpeg orientation 6   cmyk-orient6.jpg png  -        region:64x96+0+0@cmyk-turned.png
 cmyk tiff orientation 6   cmyk-orient6.tif png  -        region:64x96+0+0@cmyk-tiff-turned.png
+tiled tiff                tiff-tiled.tif  png   -        region:96x64+0+0@tiff-tiled-read.png
+planar tiled tiff         tiff-planar-tiled.tif png - region:96x64+0+0@tiff-planar-tiled-read.png
+planar tiff               tiff-planar.tif png   -        region:96x64+0+0@tiff-planar-read.png
+4-bit grey tiff           tiff-grey4.tif  png   -        region:96x64+0+0@tiff-grey4-read.png;colour_type:0
+min-is-white tiff         tiff-min-is-white.tif png - region:96x64+0+0@tiff-min-is-white-read.png;colour_type:0
+palette tiff              tiff-palette.tif png  -        region:96x64+0+0@tiff-palette-read.png;colour_type:3
+jpeg-compressed tiff      tiff-jpeg.tif   png   -        region:96x64+0+0@tiff-jpeg-read.png
 1-bit png expanded        mono.png        png   -        region:40x30+0+0@mono.png;colour_type:0
 orientation 6 to jpeg     orient6.jpg     jpg   -        size:64x96;tag:Orientation=Horizontal (normal)
 profile jpeg to png       wide.jpg        png   -        profile:wide.icc
