@@ -12,7 +12,7 @@
 
 #include "base/host_error.h"
 #include "base/text_util.h"
-#include "image/codec_support.h"
+#include "image/codecs/codec_support.h"
 
 using Microsoft::WRL::ComPtr;
 

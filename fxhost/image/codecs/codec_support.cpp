@@ -1,5 +1,5 @@
 // Streams, messages and row placing shared by the codecs.
-#include "image/codec_support.h"
+#include "image/codecs/codec_support.h"
 
 #include <windows.h>
 

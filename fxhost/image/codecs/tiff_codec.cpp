@@ -1,7 +1,7 @@
 // libtiff reports errors through handlers and return values: each handle
 // gets handlers that keep the first message for fxhost's one line, and the
 // library-wide ones are silenced so that nothing else reaches stderr.
-#include "image/tiff_codec.h"
+#include "image/codecs/tiff_codec.h"
 
 #include <windows.h>
 
@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "base/text_util.h"
-#include "image/codec_support.h"
-#include "image/exif_ifd.h"
-#include "image/metadata.h"
+#include "image/codecs/codec_support.h"
+#include "image/codecs/exif_ifd.h"
+#include "image/codecs/metadata.h"
 
 // Written strips hold about this many bytes: large enough for Deflate to
 // find its matches, small enough to be cheap to hold.

@@ -1,6 +1,6 @@
 // EXIF blocks read and patched in place (only values that fit their entry
 // change, so no offset in the block moves), and the XMP orientation edit.
-#include "image/metadata.h"
+#include "image/codecs/metadata.h"
 
 #include <cmath>
 #include <cstring>

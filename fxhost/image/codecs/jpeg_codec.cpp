@@ -1,7 +1,7 @@
 // libjpeg's error_exit longjmps back into JpegStep, in frames that hold no
 // C++ objects; warnings that mean damaged data (the file ends early, a bad
 // code) count as errors, so a damaged file never reads as grey blocks.
-#include "image/jpeg_codec.h"
+#include "image/codecs/jpeg_codec.h"
 
 #include <windows.h>
 
@@ -20,8 +20,8 @@
 // clang-format on
 
 #include "base/text_util.h"
-#include "image/codec_support.h"
-#include "image/metadata.h"
+#include "image/codecs/codec_support.h"
+#include "image/codecs/metadata.h"
 
 static const int kDefaultQuality = 92;
 static const char kExifHeader[] = "Exif\0\0"; // 6 bytes
@@ -188,6 +188,33 @@ void CmykToRgb(const uint8_t* from, uint8_t* to, int width, bool inverted)
     }
 }
 
+// Decodes the rows into their places (grey and RGB straight into the image
+// when the orientation allows); false when libjpeg reports an error.
+bool DecodeRows(jpeg_decompress_struct& info, JpegErrors& errors, bool cmyk, RowPlacer& placer)
+{
+    const bool grey = info.num_components == 1;
+    std::vector<uint8_t> row((size_t)info.image_width * (cmyk ? 4 : grey ? 1 : 3));
+    std::vector<uint8_t> converted(cmyk ? (size_t)info.image_width * 3 : 0);
+    const bool inverted = info.saw_Adobe_marker != 0;
+    return JpegStep(errors, [&] {
+        info.out_color_space = cmyk ? JCS_CMYK : grey ? JCS_GRAYSCALE : JCS_RGB;
+        jpeg_start_decompress(&info);
+        while (info.output_scanline < info.output_height) {
+            const int y = (int)info.output_scanline;
+            uint8_t* direct = cmyk ? nullptr : placer.Direct(y);
+            JSAMPROW target = direct ? direct : row.data();
+            jpeg_read_scanlines(&info, &target, 1);
+            if (cmyk) {
+                CmykToRgb(row.data(), converted.data(), (int)info.image_width, inverted);
+                placer.Place(y, converted.data());
+            } else if (!direct) {
+                placer.Place(y, row.data());
+            }
+        }
+        jpeg_finish_decompress(&info);
+    });
+}
+
 } // namespace
 
 int EstimateJpegQuality(const uint16_t* luminance, const uint16_t* chrominance)
@@ -251,26 +278,7 @@ Image ReadJpegFile(const std::wstring& path, const ReadOptions& options)
     Image image =
         AllocateShown(path, info.image_width, info.image_height, grey ? 1 : 3, orientation);
     RowPlacer placer(image, orientation);
-    std::vector<uint8_t> row((size_t)info.image_width * (cmyk ? 4 : image.channels));
-    std::vector<uint8_t> converted(cmyk ? (size_t)info.image_width * 3 : 0);
-    const bool inverted = info.saw_Adobe_marker != 0;
-    if (!JpegStep(errors, [&] {
-            info.out_color_space = cmyk ? JCS_CMYK : grey ? JCS_GRAYSCALE : JCS_RGB;
-            jpeg_start_decompress(&info);
-            while (info.output_scanline < info.output_height) {
-                const int y = (int)info.output_scanline;
-                uint8_t* direct = cmyk ? nullptr : placer.Direct(y);
-                JSAMPROW target = direct ? direct : row.data();
-                jpeg_read_scanlines(&info, &target, 1);
-                if (cmyk) {
-                    CmykToRgb(row.data(), converted.data(), (int)info.image_width, inverted);
-                    placer.Place(y, converted.data());
-                } else if (!direct) {
-                    placer.Place(y, row.data());
-                }
-            }
-            jpeg_finish_decompress(&info);
-        }))
+    if (!DecodeRows(info, errors, cmyk, placer))
         FailRead(path, ReadReason(errors));
     MakeExifUpright(metadata->exif, TurnsQuarter(orientation));
     metadata->xmp = MakeXmpUpright(metadata->xmp);

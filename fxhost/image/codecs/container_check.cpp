@@ -1,11 +1,11 @@
 // The size a BMP header promises, and the block walk of a GIF.
-#include "image/container_check.h"
+#include "image/codecs/container_check.h"
 
 #include <cstring>
 #include <vector>
 
 #include "base/host_error.h"
-#include "image/codec_support.h"
+#include "image/codecs/codec_support.h"
 #include "image/file_handle.h"
 
 // BMP: the file header, and the part of the info header read here (size,

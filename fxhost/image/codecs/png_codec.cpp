@@ -1,6 +1,6 @@
 // libpng's longjmp-style errors are caught by setjmp in PngStep, in frames
 // that hold no C++ objects, and become one-line HostErrors.
-#include "image/png_codec.h"
+#include "image/codecs/png_codec.h"
 
 #include <windows.h>
 
@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "base/text_util.h"
-#include "image/codec_support.h"
-#include "image/metadata.h"
+#include "image/codecs/codec_support.h"
+#include "image/codecs/metadata.h"
 
 // The keyword of the iTXt chunk that holds XMP.
 static const char kXmpKeyword[] = "XML:com.adobe.xmp";
@@ -201,6 +201,57 @@ int SetUpRead(png_structp png, png_infop info)
                                                         : 3;
 }
 
+// Decodes the rows into their places, then the chunks after them; false
+// when libpng reports an error. An interlaced picture is complete only
+// after its last pass: it is decoded whole, in the file's layout, then
+// converted.
+bool DecodeRows(png_structp png, png_infop info, png_infop end, const PngLayout& layout, int passes,
+                RowPlacer& placer, const std::wstring& path)
+{
+    const uint32_t width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+    const size_t rowBytes = png_get_rowbytes(png, info);
+    const size_t bufferRows = passes > 1 ? height : 1;
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[rowBytes * bufferRows]);
+    std::vector<uint8_t> converted((size_t)width * layout.channels);
+    std::vector<png_bytep> rows(bufferRows);
+    if (!buffer)
+        FailRead(path, "not enough memory to decode its interlaced pixels");
+    for (size_t y = 0; y < bufferRows; ++y)
+        rows[y] = buffer.get() + y * rowBytes;
+    uint8_t* target = converted.data();
+    return PngStep(png, [&] {
+        if (passes > 1)
+            png_read_image(png, rows.data());
+        for (uint32_t y = 0; y < height; ++y) {
+            if (passes == 1)
+                png_read_row(png, rows[0], nullptr);
+            uint8_t* direct = placer.Direct((int)y);
+            ConvertRow(layout, rows[passes > 1 ? y : 0], direct ? direct : target, width);
+            if (!direct)
+                placer.Place((int)y, target);
+        }
+        png_read_end(png, end);
+    });
+}
+
+// Takes the texts, and an eXIf seen only after the pixels; makes the EXIF
+// and XMP upright. The orientation still to be applied (that of a late
+// eXIf), or 1.
+int FinishMetadata(png_structp png, png_infop info, png_infop end, int applied,
+                   ImageMetadata& metadata)
+{
+    TakeTexts(png, info, metadata);
+    TakeTexts(png, end, metadata);
+    int late = 1;
+    if (metadata.exif.empty()) {
+        TakeMetadata(png, end, metadata);
+        late = ExifOrientation(metadata.exif);
+    }
+    MakeExifUpright(metadata.exif, TurnsQuarter(applied != 1 ? applied : late));
+    metadata.xmp = MakeXmpUpright(metadata.xmp);
+    return late;
+}
+
 } // namespace
 
 Image ReadPngFile(const std::wstring& path, const ReadOptions& options)
@@ -242,43 +293,9 @@ Image ReadPngFile(const std::wstring& path, const ReadOptions& options)
     if (layout.depth == 16)
         WarnDepthReduced(path);
     RowPlacer placer(image, orientation);
-    const size_t rowBytes = png_get_rowbytes(png, info);
-    // An interlaced picture is complete only after its last pass: it is
-    // decoded whole, in the file's layout, then converted.
-    const size_t bufferRows = passes > 1 ? height : 1;
-    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[rowBytes * bufferRows]);
-    std::vector<uint8_t> converted((size_t)width * layout.channels);
-    std::vector<png_bytep> rows(bufferRows);
-    if (!buffer)
-        FailRead(path, "not enough memory to decode its interlaced pixels");
-    for (size_t y = 0; y < bufferRows; ++y)
-        rows[y] = buffer.get() + y * rowBytes;
-    uint8_t* target = converted.data();
-    if (!PngStep(png, [&] {
-            if (passes > 1)
-                png_read_image(png, rows.data());
-            for (uint32_t y = 0; y < height; ++y) {
-                if (passes == 1)
-                    png_read_row(png, rows[0], nullptr);
-                uint8_t* direct = placer.Direct((int)y);
-                ConvertRow(layout, rows[passes > 1 ? y : 0], direct ? direct : target, width);
-                if (!direct)
-                    placer.Place((int)y, target);
-            }
-            png_read_end(png, r.end);
-        }))
+    if (!DecodeRows(png, info, r.end, layout, passes, placer, path))
         fail();
-    TakeTexts(png, info, *metadata);
-    TakeTexts(png, r.end, *metadata);
-    // An eXIf after the pixels is seen only now.
-    int late = 1;
-    if (metadata->exif.empty()) {
-        TakeMetadata(png, r.end, *metadata);
-        late = ExifOrientation(metadata->exif);
-    }
-    const int applied = orientation != 1 ? orientation : late;
-    MakeExifUpright(metadata->exif, TurnsQuarter(applied));
-    metadata->xmp = MakeXmpUpright(metadata->xmp);
+    const int late = FinishMetadata(png, info, r.end, orientation, *metadata);
     image.metadata = metadata;
     return Reoriented(std::move(image), late);
 }
