@@ -367,6 +367,27 @@ while IFS= read -r line; do
   run_row "$name" "$input" "$format" "$options" "$checks"
 done <<<"$rows"
 
+# Refusals of the options these files bring: exit 2, one line naming the
+# problem, no output. Each: the arguments after "apply --quiet" (joined by
+# '+'), then a piece of the line.
+refusals=$(cat <<'EOF'
+--jpeg-quality+0+photo.png+refused.jpg|--jpeg-quality takes 1 to 100, not 0
+--jpeg-quality+101+photo.png+refused.jpg|--jpeg-quality takes 1 to 100, not 101
+--frame+0+two-frames.gif+refused.png|--frame takes a frame number from 1, not 0
+--frame+3+two-frames.gif+refused.png|--frame 3 is not in 'two-frames.gif', which has 2 frames
+--frame+2+photo.png+refused.png|--frame 2 is not in 'photo.png', which has 1 frame
+--frame+3+two-pages.tif+refused.png|--frame 3 is not in 'two-pages.tif', which has 2 pages
+EOF
+)
+while IFS='|' read -r options message; do
+  IFS=+ read -ra args <<<"$options"
+  status=0
+  "$ROOT/scripts/wine" "$fxhost" apply --quiet "${args[@]}" >refused.out 2>refused.err || status=$?
+  [ "$status" -eq 2 ] && grep -qF "fxhost: $message" refused.err && [ "$(wc -l <refused.err)" -eq 1 ] &&
+    [ ! -e refused.jpg ] && [ ! -e refused.png ] ||
+    fail "refusal '${options//+/ }': exit $status, $(cat refused.err)"
+done <<<"$refusals"
+
 # File names with letters outside ASCII and outside the ANSI code page, with
 # the C locale (its UTF-8 form: under plain C, Wine itself cannot hand such
 # a name to a program). A narrow path would lose the Greek and Cyrillic.
