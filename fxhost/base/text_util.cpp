@@ -87,9 +87,9 @@ std::string SystemMessage(unsigned long error)
                              text.back() == L'.'))
         text.pop_back();
     if (text.empty()) {
-        char code[16];
-        snprintf(code, sizeof code, "0x%08lX", error);
-        return std::string("error ") + code;
+        char code[32];
+        snprintf(code, sizeof code, "system error 0x%08lX", error);
+        return code;
     }
     return Utf8(text);
 }

@@ -62,6 +62,10 @@ static const char kApplyOptions[] =
     "                       255,255,255 (default: all 0)\n"
     "  --pixel-type N       0 or 1 grey, 3 RGB, 4 RGBA (default: from the image,\n"
     "                       which it must match)\n"
+    "  --frame N            the frame of a GIF or page of a TIFF to read, from 1\n"
+    "                       (default: the first; a warning says when there are more)\n"
+    "  --jpeg-quality N     the quality of a JPEG output, 1 to 100 (default: the\n"
+    "                       input JPEG's quality and chroma sampling, else 92, 4:4:4)\n"
     "  --progress           a progress bar on stderr even when stderr is no\n"
     "                       terminal (by default only a terminal shows one)\n"
     "  --quiet              no progress bar and no warnings (wins over --progress)\n"
@@ -74,10 +78,15 @@ static const char kParameterWarnings[] =
     "runs it.\n";
 
 static const char kImages[] =
-    "Images: PNG, JPEG, TIFF, BMP and GIF are read through WIC; PGM (P5), PPM (P6)\n"
-    "and PAM (P7, TUPLTYPE GRAYSCALE, RGB or RGB_ALPHA) with maxval 255 by fxhost.\n"
-    "The input's format comes from its contents, the output's from its extension:\n"
-    ".png .jpg .jpeg .tif .tiff .pgm .ppm .pam (JPEG drops alpha).\n";
+    "Images: PNG, JPEG and TIFF are read and written by fxhost's own codecs; BMP\n"
+    "and GIF are read through WIC; PGM (P5), PPM (P6) and PAM (P7, TUPLTYPE\n"
+    "GRAYSCALE, RGB or RGB_ALPHA) with maxval 255 by fxhost. The input's format\n"
+    "comes from its contents, the output's from its extension: .png .jpg .jpeg\n"
+    ".tif .tiff .pgm .ppm .pam (JPEG drops alpha). The picture is read as it is\n"
+    "shown (an EXIF orientation is applied; --rect refers to it) and written\n"
+    "upright. The ICC profile, EXIF, XMP, resolution and PNG text and colour\n"
+    "chunks go to the output where its format holds them. 16-bit samples become\n"
+    "8-bit.\n";
 
 static const char kWriting[] =
     "OUTPUT is checked (its folder exists and takes files) before anything is read.\n"
@@ -88,7 +97,9 @@ static const char kWriting[] =
 
 static const char kExitStatus[] =
     "Exit status: 0 done, 1 the effect failed, 2 usage or input error, 3 cancelled.\n"
-    "0 comes only once OUTPUT is in place.\n";
+    "0 comes only once OUTPUT is in place. 1 means the run failed after the input\n"
+    "was read: in the effect, or while writing (out of memory); nothing is written\n"
+    "then.\n";
 
 static const char kQueryText[] =
     "\n"

@@ -79,6 +79,10 @@ static bool ApplyValueOption(const std::wstring& arg, ArgCursor& cursor, ApplyOp
         options.background = BackgroundValue(cursor.Value());
     else if (arg == L"--pixel-type")
         options.pixelType = IntValue(arg, cursor.Value());
+    else if (arg == L"--frame")
+        options.frame = IntValue(arg, cursor.Value());
+    else if (arg == L"--jpeg-quality")
+        options.jpegQuality = IntValue(arg, cursor.Value());
     else
         return false;
     return true;
@@ -113,6 +117,10 @@ static void CheckApplyOptions(const ApplyOptions& options, size_t files)
     if (options.pixelType && *options.pixelType != 0 && *options.pixelType != 1 &&
         *options.pixelType != 3 && *options.pixelType != 4)
         FailInput("--pixel-type takes 0, 1, 3 or 4");
+    if (options.frame && *options.frame < 1)
+        FailInput("--frame takes a frame number from 1, not " + std::to_string(*options.frame));
+    if (options.jpegQuality && (*options.jpegQuality < 1 || *options.jpegQuality > 100))
+        FailInput("--jpeg-quality takes 1 to 100, not " + std::to_string(*options.jpegQuality));
 }
 
 static ApplyOptions ParseApply(ArgCursor cursor)

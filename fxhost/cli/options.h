@@ -24,6 +24,8 @@ struct ApplyOptions {
     std::optional<EffectRect> rect;
     std::vector<uint8_t> background; // empty: all zero
     std::optional<int32_t> pixelType;
+    std::optional<int32_t> frame;       // of a file of several frames, from 1
+    std::optional<int32_t> jpegQuality; // of a JPEG output, 1 to 100
     bool quiet = false;    // no progress bar and no warnings
     bool progress = false; // the progress bar even when stderr is no terminal
     bool time = false;

@@ -53,10 +53,10 @@ int RunApply(const ApplyOptions& options)
     ComSession com;
     ThrowIfStopped();
 
-    Image source = ReadImage(options.input);
+    Image source = ReadImage(options.input, {options.frame.value_or(1), options.frame.has_value()});
     const EffectSettings settings = ChooseSettings(options, source, module);
     CheckFormatHolds(OutputFormatOf(options.output), source.channels, options.output);
-    Image destination = CopyImage(source);
+    Image destination = OutputCopy(source, options.output);
     const EffectOutcome outcome = RunEffect(exports, source, destination, settings);
     CheckOutcome(outcome);
     // The source is done with: the encoder may want the memory.
@@ -64,7 +64,7 @@ int RunApply(const ApplyOptions& options)
     if (options.time)
         PrintTime(outcome.applySeconds, settings.rect);
     ThrowIfStopped();
-    output.Write(destination);
+    output.Write(destination, {options.jpegQuality});
     output.Commit();
     return kExitOk;
 }

@@ -46,6 +46,7 @@ Image CopyImage(const Image& image)
 {
     Image copy = AllocateImage(image.width, image.height, image.channels);
     memcpy(copy.pixels.get(), image.pixels.get(), image.Bytes());
+    copy.metadata = image.metadata;
     return copy;
 }
 

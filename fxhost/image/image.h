@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+struct ImageMetadata;
+
 // Largest pixel buffer of one image: a render holds a source and a
 // destination, and both must fit a 32-bit address space beside the program.
 constexpr uint64_t kMaxImageBytes = 1ull << 30;
@@ -17,6 +19,9 @@ struct Image {
     int channels = 0;  // 1 grey, 3 RGB, 4 RGB with alpha
     size_t stride = 0; // bytes from one row to the next (width * channels)
     std::unique_ptr<uint8_t[]> pixels;
+    // What the file said besides the pixels (profile, EXIF, resolution...),
+    // for the output; null when nothing.
+    std::shared_ptr<const ImageMetadata> metadata;
 
     uint8_t* Row(int y) { return pixels.get() + (size_t)y * stride; }
     const uint8_t* Row(int y) const { return pixels.get() + (size_t)y * stride; }
@@ -30,7 +35,7 @@ size_t CheckedImageBytes(uint64_t width, uint64_t height, int channels);
 // A new image with uninitialised pixels; throws a HostError when the size is
 // refused or the memory cannot be had.
 Image AllocateImage(uint64_t width, uint64_t height, int channels);
-// A new image holding the same pixels.
+// A new image holding the same pixels and metadata.
 Image CopyImage(const Image& image);
 // "grey", "RGB" or "RGBA".
 const char* ChannelsName(int channels);

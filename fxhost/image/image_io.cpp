@@ -5,11 +5,18 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstring>
+#include <new>
 
 #include "base/file_path.h"
 #include "base/host_error.h"
 #include "base/stop_request.h"
 #include "base/text_util.h"
+#include "image/codecs/codec_support.h"
+#include "image/codecs/container_check.h"
+#include "image/codecs/jpeg_codec.h"
+#include "image/codecs/png_codec.h"
+#include "image/codecs/tiff_codec.h"
 #include "image/file_handle.h"
 #include "image/netpbm_io.h"
 #include "image/output_file.h"
@@ -82,31 +89,82 @@ void CheckInputPath(const std::wstring& path)
         FailInput("cannot open " + Quoted(path) + ": there is no such file");
 }
 
-Image ReadImage(const std::wstring& path)
+// The start-of-image marker; what follows it is libjpeg's to judge.
+static bool LooksLikeJpeg(const uint8_t* start, size_t size)
 {
-    PressCtrlCForTest("read");
+    return size >= 2 && start[0] == 0xFF && start[1] == 0xD8;
+}
+
+// Classic and big TIFF, in either byte order.
+static bool LooksLikeTiff(const uint8_t* start, size_t size)
+{
+    return size >= 4 &&
+           ((memcmp(start, "II", 2) == 0 && (start[2] == 42 || start[2] == 43) && start[3] == 0) ||
+            (memcmp(start, "MM", 2) == 0 && start[2] == 0 && (start[3] == 42 || start[3] == 43)));
+}
+
+// The image, by the format its first bytes show.
+static Image ReadAnyImage(const std::wstring& path, const ReadOptions& options)
+{
     uint8_t magic[8];
     size_t got;
     {
         FileHandle file = FileHandle::OpenRead(path);
         got = file.ReadSome(magic, sizeof magic);
     }
-    Image image;
+    if (got == 0)
+        FailInput(Quoted(path) + " is not an image fxhost can read: the file is empty");
     if (LooksLikeNetpbm(magic, got)) {
-        image = ReadNetpbm(path);
-    } else {
-        // The decoder does not check a PNG's checksums; a damaged file is refused here.
-        if (LooksLikePng(magic, got))
-            CheckPngChunks(path);
-        image = ReadWicImage(path);
+        CheckFrame(path, 1, options.frame, options.frameAsked);
+        return ReadNetpbm(path);
     }
+    if (LooksLikePng(magic, got)) {
+        // libpng reads past a damaged chunk it does not need; fxhost refuses it.
+        CheckPngChunks(path);
+        return ReadPngFile(path, options);
+    }
+    if (LooksLikeJpeg(magic, got))
+        return ReadJpegFile(path, options);
+    if (LooksLikeTiff(magic, got))
+        return ReadTiffFile(path, options);
+    // The platform's decoder says only E_FAIL of a short BMP and reads a
+    // GIF cut short in its last frame: they are checked here first.
+    if (LooksLikeBmp(magic, got))
+        CheckBmpSize(path);
+    if (LooksLikeGif(magic, got))
+        CheckGifBlocks(path);
+    return ReadWicImage(path, options);
+}
+
+Image ReadImage(const std::wstring& path, const ReadOptions& options)
+{
+    PressCtrlCForTest("read");
+    Image image = ReadAnyImage(path, options);
     ThrowIfStopped();
     return image;
 }
 
-void WriteImage(const std::wstring& path, const Image& image)
+void WriteImage(const std::wstring& path, const Image& image, const WriteOptions& options)
 {
     OutputFile output(path);
-    output.Write(image);
+    output.Write(image, options);
     output.Commit();
+}
+
+Image OutputCopy(const Image& source, const std::wstring& output)
+{
+    Image copy;
+    copy.pixels.reset(new (std::nothrow) uint8_t[source.Bytes()]);
+    if (!copy.pixels)
+        FailWrite(output,
+                  "not enough memory to render it (" + std::to_string(source.Bytes() >> 20) +
+                      " MiB more); nothing written",
+                  true);
+    memcpy(copy.pixels.get(), source.pixels.get(), source.Bytes());
+    copy.width = source.width;
+    copy.height = source.height;
+    copy.channels = source.channels;
+    copy.stride = source.stride;
+    copy.metadata = source.metadata;
+    return copy;
 }

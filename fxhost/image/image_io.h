@@ -1,8 +1,10 @@
 // Reading and writing image files: the input format is told by the file's
-// contents (Netpbm by its magic number, everything else through WIC), the
-// output format by the file name's extension.
+// contents (PNG, JPEG and TIFF by fxhost's own codecs, Netpbm by hand, BMP,
+// GIF and the rest through WIC), the output format by the file name's
+// extension.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "image/image.h"
@@ -25,10 +27,27 @@ void CheckOutputIsNotInput(const std::wstring& input, const std::wstring& output
 // opens nothing.
 void CheckInputPath(const std::wstring& path);
 
-// Reads an image file of any supported format; throws a HostError naming
-// the problem, and the "cancelled" one when a stop was requested. COM must
-// be initialised on the thread (ComSession).
-Image ReadImage(const std::wstring& path);
-// Writes the image in the format of the path's extension. The file appears
-// only complete (OutputFile): on failure or a stop nothing is left behind.
-void WriteImage(const std::wstring& path, const Image& image);
+struct ReadOptions {
+    int frame = 1;           // of a file of several frames or pages, from 1
+    bool frameAsked = false; // false: a file of several frames gets a warning
+};
+
+struct WriteOptions {
+    std::optional<int> jpegQuality; // 1 to 100; default: the input JPEG's, else 92
+};
+
+// Reads an image file of any supported format, shown upright (an EXIF or
+// TIFF orientation is applied), with its metadata; throws a HostError
+// naming the problem, and the "cancelled" one when a stop was requested.
+// Warnings (several frames, 16-bit samples) go to stderr. COM must be
+// initialised on the thread (ComSession).
+Image ReadImage(const std::wstring& path, const ReadOptions& options = ReadOptions());
+// Writes the image in the format of the path's extension, with the
+// metadata the format holds. The file appears only complete (OutputFile): on
+// failure or a stop nothing is left behind. Running out of memory is an
+// error of the run (exit 1) that names the path.
+void WriteImage(const std::wstring& path, const Image& image,
+                const WriteOptions& options = WriteOptions());
+// A copy of the source to render the output into; running out of memory
+// for it is an error of the run (exit 1) that names the output.
+Image OutputCopy(const Image& source, const std::wstring& output);

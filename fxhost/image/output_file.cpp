@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <new>
+
 #include "base/file_error.h"
 #include "base/file_path.h"
 #include "base/host_error.h"
@@ -10,7 +12,10 @@
 #include "base/text_util.h"
 #include "image/image_io.h"
 #include "image/netpbm_io.h"
-#include "image/wic_io.h"
+#include "image/codecs/codec_support.h"
+#include "image/codecs/jpeg_codec.h"
+#include "image/codecs/png_codec.h"
+#include "image/codecs/tiff_codec.h"
 
 static const wchar_t kPartialPrefix[] = L".";
 static const wchar_t kPartialSuffix[] = L".fxhost-partial";
@@ -28,7 +33,7 @@ static std::string FolderPhrase(const std::wstring& path)
     return folder.empty() ? "the current folder" : "the folder " + Quoted(folder);
 }
 
-[[noreturn]] static void FailWrite(const std::wstring& path, const std::string& reason)
+[[noreturn]] static void FailOutput(const std::wstring& path, const std::string& reason)
 {
     FailInput("cannot write " + Quoted(path) + ": " + reason);
 }
@@ -36,20 +41,20 @@ static std::string FolderPhrase(const std::wstring& path)
 void CheckOutputPath(const std::wstring& path)
 {
     if (KindOf(path) == PathKind::Folder)
-        FailWrite(path, "it is a folder");
+        FailOutput(path, "it is a folder");
     OutputFormatOf(path);
     const std::wstring folder = FolderOf(path);
     switch (KindOf(folder.empty() ? L"." : folder)) {
     case PathKind::Missing:
-        FailWrite(path, "there is no folder " + Quoted(folder));
+        FailOutput(path, "there is no folder " + Quoted(folder));
     case PathKind::File:
-        FailWrite(path, Quoted(folder) + " is a file, not a folder");
+        FailOutput(path, Quoted(folder) + " is a file, not a folder");
     case PathKind::Folder:
         break;
     }
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-        FailWrite(path, "it is read-only");
+        FailOutput(path, "it is read-only");
 }
 
 OutputFile::OutputFile(const std::wstring& path)
@@ -71,7 +76,7 @@ OutputFile::~OutputFile()
 
 void OutputFile::Fail(const std::string& reason) const
 {
-    FailWrite(m_path, reason);
+    FailOutput(m_path, reason);
 }
 
 // A partial file left by an earlier run is removed: a running fxhost keeps
@@ -109,31 +114,35 @@ void OutputFile::CreatePartial()
                                                   sizeof disposition) != FALSE;
 }
 
-void OutputFile::Write(const Image& image)
+void OutputFile::Write(const Image& image, const WriteOptions& options)
 {
     const ImageFormat format = OutputFormatOf(m_path);
     CheckFormatHolds(format, image.channels, m_path);
     PressCtrlCForTest("write");
     ThrowIfStopped();
-    switch (format) {
-    case ImageFormat::Pgm:
-        WriteNetpbm(m_file, image, NetpbmKind::Pgm);
-        break;
-    case ImageFormat::Ppm:
-        WriteNetpbm(m_file, image, NetpbmKind::Ppm);
-        break;
-    case ImageFormat::Pam:
-        WriteNetpbm(m_file, image, NetpbmKind::Pam);
-        break;
-    case ImageFormat::Png:
-        WriteWicImage(m_file, image, WicContainer::Png);
-        break;
-    case ImageFormat::Jpeg:
-        WriteWicImage(m_file, image, WicContainer::Jpeg);
-        break;
-    case ImageFormat::Tiff:
-        WriteWicImage(m_file, image, WicContainer::Tiff);
-        break;
+    try {
+        switch (format) {
+        case ImageFormat::Pgm:
+            WriteNetpbm(m_file, image, NetpbmKind::Pgm);
+            break;
+        case ImageFormat::Ppm:
+            WriteNetpbm(m_file, image, NetpbmKind::Ppm);
+            break;
+        case ImageFormat::Pam:
+            WriteNetpbm(m_file, image, NetpbmKind::Pam);
+            break;
+        case ImageFormat::Png:
+            WritePngFile(m_file.Get(), m_path, image);
+            break;
+        case ImageFormat::Jpeg:
+            WriteJpegFile(m_file.Get(), m_path, image, options);
+            break;
+        case ImageFormat::Tiff:
+            WriteTiffFile(m_file.Get(), m_path, image);
+            break;
+        }
+    } catch (const std::bad_alloc&) {
+        FailWrite(m_path, kNoMemoryToWrite, true);
     }
     if (!FlushFileBuffers(m_file.Get()))
         m_file.Fail("write", GetLastError());

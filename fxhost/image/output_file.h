@@ -11,6 +11,7 @@
 
 #include "image/file_handle.h"
 #include "image/image.h"
+#include "image/image_io.h"
 
 // The partial file's name of an output: ".NAME.fxhost-partial" in its folder.
 std::wstring PartialPathOf(const std::wstring& path);
@@ -38,7 +39,7 @@ class OutputFile
     // partial file. Throws a HostError on failure, and the "cancelled" one
     // when a stop is requested (under a StoppableWork; without one Ctrl-C
     // ends the process, and the partial file goes with it).
-    void Write(const Image& image);
+    void Write(const Image& image, const WriteOptions& options = WriteOptions());
     // Gives the complete partial file the output's name, replacing the file
     // that had it; a stop requested before then cancels instead.
     void Commit();

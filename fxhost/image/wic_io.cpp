@@ -1,4 +1,5 @@
-// Decoding and encoding through WIC, in the three layouts fxhost's images use.
+// Decoding through WIC into the three layouts fxhost's images use, and the
+// composition of GIF frames on their logical screen.
 #include "image/wic_io.h"
 
 #include <wincodec.h>
@@ -12,7 +13,7 @@
 #include "base/host_error.h"
 #include "base/stop_request.h"
 #include "base/text_util.h"
-#include "image/handle_stream.h"
+#include "image/codecs/codec_support.h"
 
 using Microsoft::WRL::ComPtr;
 
@@ -49,18 +50,60 @@ ComSession::~ComSession()
         CoUninitialize();
 }
 
-static void Check(HRESULT hr, const std::string& what)
+// " (HRESULT 0x...)", for the end of a message.
+static std::string HresultCode(HRESULT hr)
+{
+    char code[32];
+    snprintf(code, sizeof code, " (HRESULT 0x%08lX)", (unsigned long)hr);
+    return code;
+}
+
+// A failure of WIC in words, with its HRESULT in hex at the end.
+static std::string HresultReason(HRESULT hr)
+{
+    const char* words;
+    switch (hr) {
+    case WINCODEC_ERR_COMPONENTNOTFOUND:
+    case WINCODEC_ERR_UNKNOWNIMAGEFORMAT:
+        words = "it is none of PNG, JPEG, TIFF, GIF, BMP or Netpbm";
+        break;
+    case WINCODEC_ERR_BADHEADER:
+        words = "its header is damaged";
+        break;
+    case WINCODEC_ERR_BADIMAGE:
+    case WINCODEC_ERR_BADSTREAMDATA:
+        words = "the file is damaged";
+        break;
+    case WINCODEC_ERR_STREAMREAD:
+    case HRESULT_FROM_WIN32(ERROR_HANDLE_EOF):
+        words = "the file ends early";
+        break;
+    case WINCODEC_ERR_FRAMEMISSING:
+        words = "it holds no picture";
+        break;
+    case E_OUTOFMEMORY:
+        words = "not enough memory to decode it";
+        break;
+    default:
+        words = "the platform's decoder failed";
+        break;
+    }
+    return words + HresultCode(hr);
+}
+
+static void Check(HRESULT hr, const std::wstring& path)
 {
     if (FAILED(hr))
-        FailInput(what + ": " + SystemMessage((unsigned long)hr));
+        FailRead(path, HresultReason(hr));
 }
 
 static ComPtr<IWICImagingFactory> Factory()
 {
     ComPtr<IWICImagingFactory> factory;
-    Check(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                           IID_PPV_ARGS(&factory)),
-          "cannot start the Windows Imaging Component");
+    const HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                        IID_PPV_ARGS(&factory));
+    if (FAILED(hr))
+        FailInput("cannot start the Windows Imaging Component" + HresultCode(hr));
     return factory;
 }
 
@@ -110,10 +153,10 @@ static void CopyConverted(IWICImagingFactory* factory, IWICBitmapSource* source,
                           const std::wstring& path)
 {
     ComPtr<IWICFormatConverter> converter;
-    Check(factory->CreateFormatConverter(&converter), "cannot convert " + Quoted(path));
+    Check(factory->CreateFormatConverter(&converter), path);
     Check(converter->Initialize(source, GUID_WICPixelFormat32bppRGBA, WICBitmapDitherTypeNone,
                                 nullptr, 0.0, WICBitmapPaletteTypeCustom),
-          "cannot convert the pixels of " + Quoted(path));
+          path);
     // A grey image may be four times wider than its converted rows can be.
     const uint64_t rowBytes = (uint64_t)image.width * 4;
     if (rowBytes > kMaxImageBytes)
@@ -126,8 +169,7 @@ static void CopyConverted(IWICImagingFactory* factory, IWICBitmapSource* source,
         ThrowIfStopped();
         const int rows = std::min(stripRows, image.height - top);
         const WICRect rect = {0, top, image.width, rows};
-        Check(converter->CopyPixels(&rect, (UINT)rowBytes, (UINT)strip.size(), strip.data()),
-              "cannot decode " + Quoted(path));
+        Check(converter->CopyPixels(&rect, (UINT)rowBytes, (UINT)strip.size(), strip.data()), path);
         for (int r = 0; r < rows; ++r) {
             const uint8_t* from = strip.data() + (size_t)r * (size_t)rowBytes;
             uint8_t* to = image.Row(top + r);
@@ -137,125 +179,173 @@ static void CopyConverted(IWICImagingFactory* factory, IWICBitmapSource* source,
     }
 }
 
-Image ReadWicImage(const std::wstring& path)
+// The frame's own pixels in the layout its format needs.
+static Image ReadFrame(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame,
+                       const std::wstring& path)
 {
-    ComPtr<IWICImagingFactory> factory = Factory();
-    ComPtr<IWICBitmapDecoder> decoder;
-    ComPtr<IWICBitmapFrameDecode> frame;
-    const HRESULT opened = factory->CreateDecoderFromFilename(
-        path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand, &decoder);
-    if (FAILED(opened))
-        FailInput(Quoted(path) + " is not an image fxhost can read (" +
-                  SystemMessage((unsigned long)opened) + ")");
-    Check(decoder->GetFrame(0, &frame), "cannot decode " + Quoted(path));
-
     UINT width = 0, height = 0;
     GUID format;
-    Check(frame->GetSize(&width, &height), "cannot decode " + Quoted(path));
-    Check(frame->GetPixelFormat(&format), "cannot decode " + Quoted(path));
-    const int channels = ChannelsOf(factory.Get(), frame.Get(), format);
-    Image image = AllocateImage(width, height, channels);
+    Check(frame->GetSize(&width, &height), path);
+    Check(frame->GetPixelFormat(&format), path);
+    const int channels = ChannelsOf(factory, frame, format);
+    Image image = AllocateShown(path, width, height, channels, 1);
     if (IsEqualGUID(format, FormatForChannels(channels)))
         Check(
             frame->CopyPixels(nullptr, (UINT)image.stride, (UINT)image.Bytes(), image.pixels.get()),
-            "cannot decode " + Quoted(path));
+            path);
     else
-        CopyConverted(factory.Get(), frame.Get(), image, path);
+        CopyConverted(factory, frame, image, path);
     return image;
 }
 
-static const GUID& ContainerGuid(WicContainer container)
+// ---------------------------------------------------------------------------
+// GIF frames on their logical screen.
+
+namespace
 {
-    switch (container) {
-    case WicContainer::Png:
-        return GUID_ContainerFormatPng;
-    case WicContainer::Jpeg:
-        return GUID_ContainerFormatJpeg;
-    case WicContainer::Tiff:
-        return GUID_ContainerFormatTiff;
+
+enum GifDisposal { kKeep = 0, kLeave = 1, kToBackground = 2, kToPrevious = 3 };
+
+// Where a frame lies on the screen and what becomes of it afterwards.
+struct GifPlacement {
+    int left = 0, top = 0;
+    int disposal = kKeep;
+};
+
+// An unsigned number the metadata holds under the name, or the fallback.
+unsigned MetadataNumber(IWICMetadataQueryReader* reader, const wchar_t* name, unsigned fallback)
+{
+    PROPVARIANT value;
+    PropVariantInit(&value);
+    unsigned number = fallback;
+    if (reader && SUCCEEDED(reader->GetMetadataByName(name, &value))) {
+        if (value.vt == VT_UI1)
+            number = value.bVal;
+        else if (value.vt == VT_UI2)
+            number = value.uiVal;
+        else if (value.vt == VT_UI4)
+            number = value.ulVal;
     }
-    return GUID_ContainerFormatPng;
+    PropVariantClear(&value);
+    return number;
 }
 
-// Sets the frame's pixel format to one that keeps the image's channels: the
-// image's own layout, else the same channels in B,G,R order (some PNG
-// encoders take only that). When the encoder takes neither (JPEG has no
-// alpha), its own choice stays and WriteSource converts into it.
-static void ChooseFramePixelFormat(IWICBitmapFrameEncode* frame, int channels,
-                                   const std::string& what)
+GifPlacement PlacementOf(IWICBitmapFrameDecode* frame)
 {
-    const GUID& swapped =
-        channels == 3 ? GUID_WICPixelFormat24bppBGR : GUID_WICPixelFormat32bppBGRA;
-    const GUID* const candidates[] = {&FormatForChannels(channels), &swapped};
-    const int count = channels == 1 ? 1 : 2;
-    for (int i = 0; i < count; ++i) {
-        GUID format = *candidates[i];
-        Check(frame->SetPixelFormat(&format), what);
-        if (IsEqualGUID(format, *candidates[i]))
-            return;
+    ComPtr<IWICMetadataQueryReader> reader;
+    frame->GetMetadataQueryReader(&reader);
+    GifPlacement placement;
+    placement.left = (int)MetadataNumber(reader.Get(), L"/imgdesc/Left", 0);
+    placement.top = (int)MetadataNumber(reader.Get(), L"/imgdesc/Top", 0);
+    placement.disposal = (int)MetadataNumber(reader.Get(), L"/grctlext/Disposal", kKeep);
+    return placement;
+}
+
+// The frame's RGBA pixels drawn over the screen where they are not transparent.
+void Draw(Image& screen, const Image& frame, const GifPlacement& at)
+{
+    for (int y = 0; y < frame.height; ++y) {
+        const int sy = at.top + y;
+        if (sy >= screen.height)
+            break;
+        const uint8_t* from = frame.Row(y);
+        for (int x = 0; x < frame.width; ++x, from += 4) {
+            const int sx = at.left + x;
+            if (sx < screen.width && from[3] != 0)
+                memcpy(screen.Row(sy) + (size_t)sx * 4, from, 4);
+        }
     }
-    GUID format = *candidates[0];
-    Check(frame->SetPixelFormat(&format), what);
 }
 
-// One frame of the image's size, converted by WriteSource from the image's
-// layout into the frame's pixel format.
-static void WriteFrame(IWICImagingFactory* factory, IWICBitmapEncoder* encoder, const Image& image,
-                       const std::string& what)
+// Clears the frame's rectangle to the transparent background.
+void Clear(Image& screen, const Image& frame, const GifPlacement& at)
 {
-    ComPtr<IWICBitmapFrameEncode> frame;
-    ComPtr<IPropertyBag2> properties;
-    ComPtr<IWICBitmap> bitmap;
-    Check(encoder->CreateNewFrame(&frame, &properties), what);
-    Check(frame->Initialize(properties.Get()), what);
-    Check(frame->SetSize((UINT)image.width, (UINT)image.height), what);
-    ChooseFramePixelFormat(frame.Get(), image.channels, what);
-    Check(factory->CreateBitmapFromMemory((UINT)image.width, (UINT)image.height,
-                                          FormatForChannels(image.channels), (UINT)image.stride,
-                                          (UINT)image.Bytes(), image.pixels.get(), &bitmap),
-          what);
-    Check(frame->WriteSource(bitmap.Get(), nullptr), what);
-    Check(frame->Commit(), what);
+    for (int y = at.top; y < std::min(screen.height, at.top + frame.height); ++y) {
+        const int left = std::min(at.left, screen.width);
+        const int right = std::min(screen.width, at.left + frame.width);
+        memset(screen.Row(y) + (size_t)left * 4, 0, (size_t)(right - left) * 4);
+    }
 }
 
-// Throws when a write into the stream failed: the stop request, or the
-// file's own error in words.
-static void ThrowStreamFailure(const HandleStream& stream, const FileHandle& file)
+// RGB when the screen is covered everywhere, else RGBA as it is.
+Image Flattened(Image&& screen, const std::wstring& path)
 {
-    if (stream.Stopped())
-        ThrowIfStopped();
-    if (stream.Error())
-        file.Fail("write", stream.Error());
+    for (int y = 0; y < screen.height; ++y)
+        for (int x = 0; x < screen.width; ++x)
+            if (screen.Row(y)[x * 4 + 3] != 255)
+                return std::move(screen);
+    Image rgb = AllocateShown(path, screen.width, screen.height, 3, 1);
+    for (int y = 0; y < screen.height; ++y)
+        for (int x = 0; x < screen.width; ++x)
+            memcpy(rgb.Row(y) + x * 3, screen.Row(y) + x * 4, 3);
+    return rgb;
 }
 
-// Throws what a failed encoder call means: the stream's failure, or the
-// encoder's own.
-static void CheckWrite(HRESULT hr, const HandleStream& stream, const FileHandle& file)
+} // namespace
+
+// What a viewer shows at the frame: the frames before it drawn in turn on
+// the transparent screen, each disposed of as it says before the next.
+static Image ComposeGifFrame(IWICImagingFactory* factory, IWICBitmapDecoder* decoder,
+                             const std::wstring& path, UINT wanted)
 {
-    if (SUCCEEDED(hr))
-        return;
-    ThrowStreamFailure(stream, file);
-    FailInput("cannot write " + Quoted(file.ShownAs()) + ": " + SystemMessage((unsigned long)hr));
+    ComPtr<IWICMetadataQueryReader> reader;
+    decoder->GetMetadataQueryReader(&reader);
+    const unsigned screenWidth = MetadataNumber(reader.Get(), L"/logscrdesc/Width", 0);
+    const unsigned screenHeight = MetadataNumber(reader.Get(), L"/logscrdesc/Height", 0);
+    Image screen = AllocateShown(path, screenWidth, screenHeight, 4, 1);
+    memset(screen.pixels.get(), 0, screen.Bytes());
+    Image previous;
+    for (UINT index = 0; index <= wanted; ++index) {
+        ComPtr<IWICBitmapFrameDecode> frame;
+        Check(decoder->GetFrame(index, &frame), path);
+        const GifPlacement at = PlacementOf(frame.Get());
+        UINT width = 0, height = 0;
+        Check(frame->GetSize(&width, &height), path);
+        Image pixels = AllocateShown(path, width, height, 4, 1);
+        CopyConverted(factory, frame.Get(), pixels, path);
+        if (at.disposal == kToPrevious && index < wanted)
+            previous = CopyImage(screen);
+        Draw(screen, pixels, at);
+        if (index == wanted)
+            break;
+        if (at.disposal == kToBackground)
+            Clear(screen, pixels, at);
+        else if (at.disposal == kToPrevious)
+            memcpy(screen.pixels.get(), previous.pixels.get(), screen.Bytes());
+    }
+    return Flattened(std::move(screen), path);
 }
 
-void WriteWicImage(FileHandle& file, const Image& image, WicContainer container)
+// True when the GIF's one frame fills its screen: its pixels are the picture.
+static bool FillsScreen(IWICBitmapDecoder* decoder, IWICBitmapFrameDecode* frame)
 {
-    const std::string what = "cannot write " + Quoted(file.ShownAs());
+    ComPtr<IWICMetadataQueryReader> reader;
+    decoder->GetMetadataQueryReader(&reader);
+    UINT width = 0, height = 0;
+    frame->GetSize(&width, &height);
+    const GifPlacement at = PlacementOf(frame);
+    return at.left == 0 && at.top == 0 &&
+           MetadataNumber(reader.Get(), L"/logscrdesc/Width", width) == width &&
+           MetadataNumber(reader.Get(), L"/logscrdesc/Height", height) == height;
+}
+
+Image ReadWicImage(const std::wstring& path, const ReadOptions& options)
+{
     ComPtr<IWICImagingFactory> factory = Factory();
-    ComPtr<HandleStream> target;
-    target.Attach(new HandleStream(file.Get()));
-    ComPtr<IWICStream> stream;
-    ComPtr<IWICBitmapEncoder> encoder;
-    Check(factory->CreateStream(&stream), what);
-    Check(stream->InitializeFromIStream(target.Get()), what);
-    Check(factory->CreateEncoder(ContainerGuid(container), nullptr, &encoder), what);
-    CheckWrite(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache), *target.Get(), file);
-    try {
-        WriteFrame(factory.Get(), encoder.Get(), image, what);
-    } catch (const HostError&) {
-        // The frame's failure may be the stream's: that one is the reason.
-        ThrowStreamFailure(*target.Get(), file);
-        throw;
-    }
-    CheckWrite(encoder->Commit(), *target.Get(), file);
+    ComPtr<IWICBitmapDecoder> decoder;
+    const HRESULT opened = factory->CreateDecoderFromFilename(
+        path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand, &decoder);
+    if (FAILED(opened))
+        FailInput(Quoted(path) + " is not an image fxhost can read: " + HresultReason(opened));
+    UINT frames = 0;
+    GUID container = GUID_NULL;
+    Check(decoder->GetFrameCount(&frames), path);
+    decoder->GetContainerFormat(&container);
+    CheckFrame(path, (int)frames, options.frame, options.frameAsked);
+    ComPtr<IWICBitmapFrameDecode> frame;
+    Check(decoder->GetFrame((UINT)options.frame - 1, &frame), path);
+    if (IsEqualGUID(container, GUID_ContainerFormatGif) &&
+        (frames > 1 || !FillsScreen(decoder.Get(), frame.Get())))
+        return ComposeGifFrame(factory.Get(), decoder.Get(), path, (UINT)options.frame - 1);
+    return ReadFrame(factory.Get(), frame.Get(), path);
 }

@@ -1,14 +1,12 @@
-// Images through the platform's Windows Imaging Component: PNG, JPEG, TIFF,
-// BMP, GIF and whatever else it decodes are read; PNG, JPEG and TIFF are
-// written. COM must be initialised on the calling thread (ComSession).
+// Images through the platform's Windows Imaging Component: BMP, GIF and
+// whatever else it decodes that fxhost's own codecs do not. A GIF frame is
+// composed on the GIF's logical screen over the frames before it, as their
+// disposal says. COM must be initialised on the calling thread (ComSession).
 #pragma once
 
 #include <string>
 
-#include "image/file_handle.h"
-#include "image/image.h"
-
-enum class WicContainer { Png, Jpeg, Tiff };
+#include "image/image_io.h"
 
 // COM for the calling thread, for the life of the object.
 class ComSession
@@ -23,12 +21,8 @@ class ComSession
     bool m_initialised;
 };
 
-// Reads the first frame as grey, RGB or RGBA, whichever holds its pixels
-// (grey formats and grey palettes give grey, formats with alpha give RGBA);
-// throws a HostError when the file is not an image WIC decodes.
-Image ReadWicImage(const std::wstring& path);
-// Writes the image in the container into the open file. JPEG has no alpha
-// channel: RGBA images lose their alpha there. A stop request ends the
-// writing (the "cancelled" HostError); failures name the file as the
-// handle shows it.
-void WriteWicImage(FileHandle& file, const Image& image, WicContainer container);
+// Reads the frame the options ask for as grey, RGB or RGBA, whichever holds
+// its pixels (grey formats and grey palettes give grey, formats with alpha
+// give RGBA; a composed GIF frame gives RGB, or RGBA where the screen shows
+// through); throws a HostError when the file is not an image WIC decodes.
+Image ReadWicImage(const std::wstring& path, const ReadOptions& options);

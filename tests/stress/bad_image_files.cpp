@@ -1,15 +1,18 @@
 // A corpus of broken and hostile image files made from small valid PNG, PGM,
-// PPM and PAM files: truncated at many lengths, bytes flipped in the parts a
-// reader must check, headers with huge, zero or wrapping dimensions, a PAM
-// of depth 7 or maxval 65535, and files that are no image at all. Given to
-// fxhost apply, each must give exit code 2 with one line on stderr, leave no
-// output file (nor a partial one) behind, and never get as far as allocating
-// the size a header declares.
+// PPM, PAM, JPEG, TIFF, GIF and BMP files: truncated at many lengths, bytes
+// flipped in the parts a reader must check, headers with huge, zero or
+// wrapping dimensions, a PAM of depth 7 or maxval 65535, and files that are
+// no image at all. Given to fxhost apply, each must give exit code 2 with
+// one line on stderr, leave no output file (nor a partial one) behind, and
+// never get as far as allocating the size a header declares. The valid
+// files are written as PNG, JPEG and TIFF too, and a write into a missing
+// folder is refused in each of those formats.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <iterator>
 #include <set>
 #include <vector>
 
@@ -112,6 +115,125 @@ Bytes PngDeclaring(uint32_t width, uint32_t height)
     return bytes;
 }
 
+Bytes Jpeg()
+{
+    Bytes bytes;
+    const Bytes pixels = Pixels(3);
+    stbi_write_jpg_to_func(&AppendBytes, &bytes, kWidth, kHeight, 3, pixels.data(), 90);
+    return bytes;
+}
+
+Bytes Bmp()
+{
+    Bytes bytes;
+    const Bytes pixels = Pixels(3);
+    stbi_write_bmp_to_func(&AppendBytes, &bytes, kWidth, kHeight, 3, pixels.data());
+    return bytes;
+}
+
+// A JPEG whose frame header declares other dimensions.
+Bytes JpegDeclaring(uint16_t width, uint16_t height)
+{
+    Bytes bytes = Jpeg();
+    for (size_t i = 2; i + 9 < bytes.size(); ++i)
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {
+            // Marker, length, precision, then height and width.
+            bytes[i + 5] = (uint8_t)(height >> 8);
+            bytes[i + 6] = (uint8_t)height;
+            bytes[i + 7] = (uint8_t)(width >> 8);
+            bytes[i + 8] = (uint8_t)width;
+            break;
+        }
+    return bytes;
+}
+
+void PutLittle(Bytes& bytes, size_t at, uint32_t value, int size)
+{
+    for (int i = 0; i < size; ++i)
+        bytes[at + i] = (uint8_t)(value >> (8 * i));
+}
+
+// An uncompressed RGB TIFF, little-endian: header, the bits-per-sample
+// values, the directory, then the pixels, so that a cut anywhere before the
+// last pixel byte loses something the reader needs.
+Bytes Tiff(uint32_t width = kWidth, uint32_t height = kHeight)
+{
+    struct Entry {
+        uint16_t tag, type;
+        uint32_t count, value;
+    };
+    const uint32_t kBitsAt = 8, kIfdAt = 14, kEntries = 10;
+    const uint32_t pixelsAt = kIfdAt + 2 + 12 * kEntries + 4;
+    const Bytes pixels = Pixels(3);
+    const Entry entries[kEntries] = {
+        {256, 4, 1, width},
+        {257, 4, 1, height},
+        {258, 3, 3, kBitsAt},
+        {259, 3, 1, 1},
+        {262, 3, 1, 2},
+        {273, 4, 1, pixelsAt},
+        {277, 3, 1, 3},
+        {278, 4, 1, (uint32_t)kHeight},
+        {279, 4, 1, (uint32_t)pixels.size()},
+        {284, 3, 1, 1},
+    };
+    Bytes bytes(pixelsAt);
+    memcpy(bytes.data(), "II*\0", 4);
+    PutLittle(bytes, 4, kIfdAt, 4);
+    for (int i = 0; i < 3; ++i)
+        PutLittle(bytes, kBitsAt + 2 * i, 8, 2);
+    PutLittle(bytes, kIfdAt, kEntries, 2);
+    for (uint32_t i = 0; i < kEntries; ++i) {
+        const size_t at = kIfdAt + 2 + 12 * i;
+        PutLittle(bytes, at, entries[i].tag, 2);
+        PutLittle(bytes, at + 2, entries[i].type, 2);
+        PutLittle(bytes, at + 4, entries[i].count, 4);
+        PutLittle(bytes, at + 8, entries[i].value, entries[i].type == 3 ? 2 : 4);
+    }
+    bytes.insert(bytes.end(), pixels.begin(), pixels.end());
+    return bytes;
+}
+
+// A GIF of the corpus size over a 256-colour table, its LZW data written
+// with 9-bit codes and no compression at all; the screen may be larger.
+Bytes Gif(uint16_t screenWidth = kWidth, uint16_t screenHeight = kHeight)
+{
+    Bytes bytes = {'G', 'I', 'F', '8', '9', 'a'};
+    auto put16 = [&](uint16_t v) {
+        bytes.push_back((uint8_t)v);
+        bytes.push_back((uint8_t)(v >> 8));
+    };
+    put16(screenWidth);
+    put16(screenHeight);
+    bytes.insert(bytes.end(), {0xF7, 0, 0});
+    for (int i = 0; i < 256; ++i)
+        bytes.insert(bytes.end(), {(uint8_t)i, (uint8_t)(255 - i), (uint8_t)(i * 7)});
+    bytes.push_back(0x2C);
+    put16(0);
+    put16(0);
+    put16(kWidth);
+    put16(kHeight);
+    bytes.insert(bytes.end(), {0, 8});
+    // Clear, one code per pixel, end; few enough that the width stays 9 bits.
+    std::vector<uint16_t> codes = {256};
+    const Bytes pixels = Pixels(1);
+    codes.insert(codes.end(), pixels.begin(), pixels.end());
+    codes.push_back(257);
+    Bytes lzw;
+    uint32_t bits = 0, held = 0;
+    for (uint16_t code : codes) {
+        held |= (uint32_t)code << bits;
+        for (bits += 9; bits >= 8; bits -= 8, held >>= 8)
+            lzw.push_back((uint8_t)held);
+    }
+    if (bits)
+        lzw.push_back((uint8_t)held);
+    bytes.push_back((uint8_t)lzw.size());
+    bytes.insert(bytes.end(), lzw.begin(), lzw.end());
+    bytes.insert(bytes.end(), {0, 0x3B});
+    return bytes;
+}
+
 // The valid files, and for each the length up to which a truncation must be
 // refused (a PNG's closing IEND chunk is not needed to read its pixels).
 struct Base {
@@ -162,6 +284,19 @@ std::vector<Base> ValidFiles()
                          bytes.size() - 12,
                          Range(0, bytes.size() - 12)});
     }
+    // JPEG: every byte before the closing EOI marker, flips of the start
+    // marker (the entropy-coded data has no checksum to catch a flip).
+    const Bytes jpeg = Jpeg();
+    bases.push_back({{"rgb.jpg", jpeg}, jpeg.size() - 2, Range(0, 3)});
+    // TIFF: every byte; flips of the byte order and the magic number.
+    const Bytes tiff = Tiff();
+    bases.push_back({{"rgb.tif", tiff}, tiff.size(), Range(0, 4)});
+    // GIF: every byte but the trailer; flips of the signature.
+    const Bytes gif = Gif();
+    bases.push_back({{"palette.gif", gif}, gif.size() - 1, Range(0, 6)});
+    // BMP: every byte (rows end on their padding); flips of the signature.
+    const Bytes bmp = Bmp();
+    bases.push_back({{"rgb.bmp", bmp}, bmp.size(), Range(0, 2)});
     return bases;
 }
 
@@ -191,6 +326,12 @@ std::vector<CorpusFile> HostileHeaders()
         {"zero-width.png", PngDeclaring(0, 5)},
         {"zero-height.png", PngDeclaring(5, 0)},
         {"int-max.png", PngDeclaring(0x7FFFFFFF, 0x7FFFFFFF)},
+        {"huge.jpg", JpegDeclaring(65500, 65500)},
+        {"zero-width.jpg", JpegDeclaring(0, kHeight)},
+        {"huge.tif", Tiff(100000, 100000)},
+        {"zero-height.tif", Tiff(kWidth, 0)},
+        {"int-max.tif", Tiff(0x7FFFFFFF, 2)},
+        {"huge-screen.gif", Gif(65535, 65535)},
     };
     return files;
 }
@@ -416,26 +557,39 @@ PartResult RunBadImageFiles(const StressSizes& sizes)
         valid.push_back(base.file);
     const std::vector<CorpusFile> bad = BadFiles(bases, sizes.badFileLengths, random);
 
-    // Valid files first: a corpus is only worth its name if they are read.
-    std::deque<std::pair<const CorpusFile*, bool>> queue;
+    // Valid files first: a corpus is only worth its name if they are read,
+    // and written in every format fxhost encodes itself; then writes into a
+    // folder that is not there, then the bad files.
+    struct Task {
+        const CorpusFile* file;
+        bool mustRefuse;
+        std::string output; // within the job's output folder
+    };
+    std::deque<Task> queue;
     for (const CorpusFile& f : valid)
-        queue.push_back({&f, false});
+        for (const char* output : {"result.pam", "result.png", "result.jpg", "result.tif"})
+            queue.push_back({&f, false, output});
+    const char* const refusedWrites[] = {"missing\\result.png", "missing\\result.jpg",
+                                         "missing\\result.tif"};
+    for (const char* output : refusedWrites)
+        queue.push_back({&valid.front(), true, output});
     for (const CorpusFile& f : bad)
-        queue.push_back({&f, true});
+        queue.push_back({&f, true, "result.pam"});
 
     int clean = 0, index = 0;
     const size_t kParallel = 2;
     std::deque<std::pair<Job, bool>> running;
     while (!queue.empty() || !running.empty()) {
         while (!queue.empty() && running.size() < kParallel) {
-            const CorpusFile& file = *queue.front().first;
-            const bool mustRefuse = queue.front().second;
+            const CorpusFile& file = *queue.front().file;
+            const bool mustRefuse = queue.front().mustRefuse;
+            const std::string output = queue.front().output;
             queue.pop_front();
             Job job;
-            job.name = file.name;
+            job.name = file.name + " to " + output;
             job.input = work + std::to_string(index) + "-" + file.name;
             job.outputDirectory = work + "out" + std::to_string(index);
-            job.output = job.outputDirectory + "\\result.pam";
+            job.output = job.outputDirectory + "\\" + output;
             job.errorFile = work + "stderr" + std::to_string(index) + ".txt";
             ++index;
             if (!WriteFileBytes(job.input, file.bytes) || !Start(fxhost, job)) {
@@ -451,7 +605,7 @@ PartResult RunBadImageFiles(const StressSizes& sizes)
         running.pop_front();
     }
     RemoveTree(work);
-    result.Figure("bad_files", (long long)bad.size());
+    result.Figure("bad_files", (long long)(bad.size() + std::size(refusedWrites)));
     result.Figure("clean_errors", clean);
     result.Figure("valid_files", (long long)valid.size());
     return result;

@@ -1,0 +1,187 @@
+// Streams, messages and row placing shared by the codecs.
+#include "image/codecs/codec_support.h"
+
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "base/host_error.h"
+#include "base/text_util.h"
+
+// Large buffers for the C streams: the libraries read and write in small pieces.
+static const size_t kStreamBuffer = 256 * 1024;
+
+const char kNoMemoryToWrite[] = "not enough memory to encode it; nothing written";
+
+static FILE* StreamOver(HANDLE handle, bool write)
+{
+    const int fd =
+        _open_osfhandle((intptr_t)handle, write ? _O_WRONLY | _O_BINARY : _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(handle);
+        return nullptr;
+    }
+    FILE* file = _fdopen(fd, write ? "w+b" : "rb");
+    if (!file) {
+        _close(fd);
+        return nullptr;
+    }
+    setvbuf(file, nullptr, _IOFBF, kStreamBuffer);
+    return file;
+}
+
+StdioFile StdioFile::OpenRead(const std::wstring& path)
+{
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        FailInput("cannot open " + Quoted(path) + ": " + SystemMessage(GetLastError()));
+    FILE* file = StreamOver(handle, false);
+    if (!file)
+        FailRead(path, "not enough memory to open it");
+    return StdioFile(file);
+}
+
+StdioFile StdioFile::Create(const std::wstring& path, const std::wstring& shownPath)
+{
+    // Readable too: a TIFF writer reads back the directory it wrote.
+    HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        FailWrite(shownPath, SystemMessage(GetLastError()));
+    FILE* file = StreamOver(handle, true);
+    if (!file)
+        FailWrite(shownPath, kNoMemoryToWrite, true);
+    return StdioFile(file);
+}
+
+StdioFile StdioFile::Over(HANDLE file, const std::wstring& shownPath)
+{
+    HANDLE duplicate;
+    if (!DuplicateHandle(GetCurrentProcess(), file, GetCurrentProcess(), &duplicate, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS))
+        FailWrite(shownPath, SystemMessage(GetLastError()));
+    FILE* stream = StreamOver(duplicate, true);
+    if (!stream)
+        FailWrite(shownPath, kNoMemoryToWrite, true);
+    return StdioFile(stream);
+}
+
+StdioFile::~StdioFile()
+{
+    if (m_file)
+        fclose(m_file);
+}
+
+void StdioFile::Finish(const std::wstring& shownPath)
+{
+    FILE* file = m_file;
+    m_file = nullptr;
+    const bool flushed = fflush(file) == 0 && !ferror(file);
+    const unsigned long error = GetLastError();
+    if (fclose(file) != 0 || !flushed)
+        FailWrite(shownPath, SystemMessage(error));
+}
+
+void FailRead(const std::wstring& path, const std::string& reason)
+{
+    FailInput("cannot read " + Quoted(path) + ": " + reason);
+}
+
+void FailWrite(const std::wstring& path, const std::string& reason, bool outOfMemory)
+{
+    throw HostError(outOfMemory ? kExitEffectFailed : kExitUsage,
+                    "cannot write " + Quoted(path) + ": " + reason);
+}
+
+bool SaysOutOfMemory(const std::string& message)
+{
+    std::string lower = message;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return (char)tolower((unsigned char)c); });
+    return lower.find("out of memory") != std::string::npos ||
+           lower.find("insufficient memory") != std::string::npos ||
+           lower.find("cannot allocate") != std::string::npos;
+}
+
+void Warn(const std::string& message)
+{
+    fprintf(stderr, "fxhost: %s\n", message.c_str());
+}
+
+void CheckFrame(const std::wstring& path, int frames, int frame, bool frameAsked, const char* unit)
+{
+    if (frame < 1 || frame > frames)
+        FailInput("--frame " + std::to_string(frame) + " is not in " + Quoted(path) +
+                  ", which has " + std::to_string(frames) + " " +
+                  (frames == 1 ? std::string(unit).substr(0, strlen(unit) - 1) : unit));
+    if (frames > 1 && !frameAsked)
+        Warn(Quoted(path) + " has " + std::to_string(frames) + " " + unit +
+             "; reading the first (--frame N reads another)");
+}
+
+void WarnDepthReduced(const std::wstring& path)
+{
+    Warn(Quoted(path) + " has 16-bit samples; the output is 8-bit, as the effect works on 8-bit "
+                        "pixels");
+}
+
+Image AllocateShown(const std::wstring& path, uint64_t fileWidth, uint64_t fileHeight, int channels,
+                    int orientation)
+{
+    try {
+        return TurnsQuarter(orientation) ? AllocateImage(fileHeight, fileWidth, channels)
+                                         : AllocateImage(fileWidth, fileHeight, channels);
+    } catch (const HostError& error) {
+        FailRead(path, error.what());
+    }
+}
+
+void RowPlacer::Place(int y, const uint8_t* row)
+{
+    const int ch = m_image.channels;
+    const int w = m_image.width, h = m_image.height;
+    switch (m_orientation) {
+    case 1:
+        memcpy(m_image.Row(y), row, m_image.stride);
+        return;
+    case 4: // mirrored top to bottom
+        memcpy(m_image.Row(h - 1 - y), row, m_image.stride);
+        return;
+    case 2: // mirrored left to right
+    case 3: // turned half
+    {
+        uint8_t* to = m_image.Row(m_orientation == 2 ? y : h - 1 - y) + (size_t)(w - 1) * ch;
+        for (int x = 0; x < w; ++x, row += ch, to -= ch)
+            memcpy(to, row, ch);
+        return;
+    }
+    default:
+        break;
+    }
+    // A quarter turn: file row y becomes a column, file column x a row.
+    // 5: row 0 is the left column, column 0 the top row; 6: row 0 the right
+    // column, column 0 the top; 7: right and bottom; 8: left and bottom.
+    const int column = (m_orientation == 5 || m_orientation == 8) ? y : w - 1 - y;
+    const bool fromBottom = m_orientation == 7 || m_orientation == 8;
+    for (int x = 0; x < h; ++x, row += ch)
+        memcpy(m_image.Row(fromBottom ? h - 1 - x : x) + (size_t)column * ch, row, ch);
+}
+
+Image Reoriented(Image&& image, int orientation)
+{
+    if (orientation == 1)
+        return std::move(image);
+    Image shown = TurnsQuarter(orientation)
+                      ? AllocateImage(image.height, image.width, image.channels)
+                      : AllocateImage(image.width, image.height, image.channels);
+    shown.metadata = image.metadata;
+    RowPlacer placer(shown, orientation);
+    for (int y = 0; y < image.height; ++y)
+        placer.Place(y, image.Row(y));
+    return shown;
+}

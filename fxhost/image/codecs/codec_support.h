@@ -1,0 +1,102 @@
+// What fxhost's own PNG, JPEG and TIFF codecs share: files handed to the
+// libraries as C streams opened through the wide-character API, the
+// one-line errors and warnings of reading and writing, depth reduction, and
+// the placing of decoded rows where an oriented picture shows them.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "image/image.h"
+
+// A C stream over a file opened with CreateFileW, so that any name works
+// whatever the locale; closed by the destructor.
+class StdioFile
+{
+  public:
+    // Throws a HostError naming the path when the file cannot be opened.
+    static StdioFile OpenRead(const std::wstring& path);
+    // Creates (truncates) the file at path; messages name shownPath, the
+    // name the user gave.
+    static StdioFile Create(const std::wstring& path, const std::wstring& shownPath);
+    // A stream over a duplicate of an open file's handle, read and write,
+    // from the file's current position; closing it leaves the file open.
+    static StdioFile Over(HANDLE file, const std::wstring& shownPath);
+
+    StdioFile(StdioFile&& other) noexcept : m_file(other.m_file) { other.m_file = nullptr; }
+    ~StdioFile();
+    StdioFile(const StdioFile&) = delete;
+    StdioFile& operator=(const StdioFile&) = delete;
+
+    FILE* Get() const { return m_file; }
+    // Flushes and closes a written file; throws a HostError naming shownPath
+    // when the data could not all be written.
+    void Finish(const std::wstring& shownPath);
+
+  private:
+    explicit StdioFile(FILE* file) : m_file(file) {}
+    FILE* m_file;
+};
+
+// "cannot read 'PATH': REASON", an input error.
+[[noreturn]] void FailRead(const std::wstring& path, const std::string& reason);
+// "cannot write 'PATH': REASON"; an input error, or when memory ran out an
+// error of the run itself (exit 1: the input was read by then).
+[[noreturn]] void FailWrite(const std::wstring& path, const std::string& reason,
+                            bool outOfMemory = false);
+// The reason written when a writer runs out of memory.
+extern const char kNoMemoryToWrite[];
+// True when a library's message says that it ran out of memory.
+bool SaysOutOfMemory(const std::string& message);
+
+// One line on stderr about the input that does not stop the run.
+void Warn(const std::string& message);
+// Checks the 1-based frame number against the file's count of frames and
+// warns, naming the count, when a file of several frames is read at its
+// first without being asked for one.
+void CheckFrame(const std::wstring& path, int frames, int frame, bool frameAsked,
+                const char* unit = "frames");
+// Says once per file that 16-bit samples become 8-bit.
+void WarnDepthReduced(const std::wstring& path);
+
+// A 16-bit sample rounded to 8 bits.
+inline uint8_t Round16To8(uint32_t value)
+{
+    return (uint8_t)((value * 255u + 32767u) / 65535u);
+}
+
+// True for orientations that turn the picture a quarter (5 to 8): the shown
+// picture's width is the file's height.
+inline bool TurnsQuarter(int orientation)
+{
+    return orientation >= 5 && orientation <= 8;
+}
+
+// The image of a picture stored fileWidth x fileHeight in the orientation
+// (1 to 8), as shown; with the size checks of AllocateImage, whose errors
+// name the path.
+Image AllocateShown(const std::wstring& path, uint64_t fileWidth, uint64_t fileHeight, int channels,
+                    int orientation);
+
+// Puts rows decoded in file order where the shown picture has them.
+class RowPlacer
+{
+  public:
+    RowPlacer(Image& image, int orientation) : m_image(image), m_orientation(orientation) {}
+    // Where file row y can be decoded in place (orientation 1), or null.
+    uint8_t* Direct(int y) { return m_orientation == 1 ? m_image.Row(y) : nullptr; }
+    // Copies file row y (as many pixels as the file is wide, in the image's
+    // channels) to its place.
+    void Place(int y, const uint8_t* row);
+
+  private:
+    Image& m_image;
+    int m_orientation;
+};
+
+// The shown form of an image decoded in file order (orientation 1 gives it
+// back as it is).
+Image Reoriented(Image&& image, int orientation);

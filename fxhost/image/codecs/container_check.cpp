@@ -1,0 +1,145 @@
+// The size a BMP header promises, and the block walk of a GIF.
+#include "image/codecs/container_check.h"
+
+#include <cstring>
+#include <vector>
+
+#include "base/host_error.h"
+#include "image/codecs/codec_support.h"
+#include "image/file_handle.h"
+
+// BMP: the file header, and the part of the info header read here (size,
+// width, height, planes, bits per pixel, compression).
+static const size_t kBmpFileHeader = 14;
+static const size_t kBmpHeadBytes = kBmpFileHeader + 20;
+static const uint32_t kBmpUncompressed = 0, kBmpBitFields = 3;
+// A GIF larger than this is walked only in its first part: fxhost reads
+// GIFs whole for the check, and real ones are far smaller.
+static const uint64_t kGifCheckLimit = 256u << 20;
+
+bool LooksLikeBmp(const uint8_t* start, size_t size)
+{
+    return size >= 2 && start[0] == 'B' && start[1] == 'M';
+}
+
+bool LooksLikeGif(const uint8_t* start, size_t size)
+{
+    return size >= 6 && (memcmp(start, "GIF87a", 6) == 0 || memcmp(start, "GIF89a", 6) == 0);
+}
+
+static uint32_t Little32(const uint8_t* p)
+{
+    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+}
+
+static uint16_t Little16(const uint8_t* p)
+{
+    return (uint16_t)(p[0] | p[1] << 8);
+}
+
+void CheckBmpSize(const std::wstring& path)
+{
+    FileHandle file = FileHandle::OpenRead(path);
+    const uint64_t size = file.Size();
+    uint8_t head[kBmpHeadBytes];
+    if (file.ReadSome(head, sizeof head) != sizeof head)
+        FailRead(path, "the file ends early, in its header");
+    const uint8_t* info = head + kBmpFileHeader;
+    const uint32_t pixelsAt = Little32(head + 10);
+    if (Little32(info) < 40) // the old 12-byte header is left to the decoder
+        return;
+    const int32_t width = (int32_t)Little32(info + 4);
+    const int32_t height = (int32_t)Little32(info + 8);
+    const uint16_t bits = Little16(info + 14);
+    const uint32_t compression = Little32(info + 16);
+    if (compression != kBmpUncompressed && compression != kBmpBitFields)
+        return;
+    if (width <= 0 || height == 0 || bits == 0 || bits > 32)
+        FailRead(path, "not a BMP: bad header");
+    const uint64_t rows = height < 0 ? (uint64_t) - (int64_t)height : (uint64_t)height;
+    // A picture too large to hold is refused as such, before its length is looked at.
+    try {
+        CheckedImageBytes((uint64_t)width, rows, bits == 32 ? 4 : 3);
+    } catch (const HostError& error) {
+        FailRead(path, error.what());
+    }
+    const uint64_t stride = ((uint64_t)width * bits + 31) / 32 * 4;
+    if ((uint64_t)pixelsAt + stride * rows > size)
+        FailRead(path, "the file ends early, before its last row of pixels");
+}
+
+// A cursor over the GIF's bytes that fails in words at their end.
+class GifCursor
+{
+  public:
+    GifCursor(const std::vector<uint8_t>& bytes, const std::wstring& path)
+        : m_bytes(bytes), m_path(path)
+    {
+    }
+    bool AtEnd() const { return m_at >= m_bytes.size(); }
+    uint8_t Byte()
+    {
+        Need(1);
+        return m_bytes[m_at++];
+    }
+    void Skip(size_t count)
+    {
+        Need(count);
+        m_at += count;
+    }
+    // Sub-blocks up to and with the empty one that ends them.
+    void SkipSubBlocks()
+    {
+        for (uint8_t length = Byte(); length != 0; length = Byte())
+            Skip(length);
+    }
+
+  private:
+    void Need(size_t count)
+    {
+        if (m_bytes.size() - m_at < count)
+            FailRead(m_path, "the file ends early");
+    }
+    const std::vector<uint8_t>& m_bytes;
+    const std::wstring& m_path;
+    size_t m_at = 0;
+};
+
+static size_t ColourTableBytes(uint8_t flags)
+{
+    return (flags & 0x80) ? 3u << ((flags & 7) + 1) : 0;
+}
+
+void CheckGifBlocks(const std::wstring& path)
+{
+    FileHandle file = FileHandle::OpenRead(path);
+    const uint64_t size = file.Size();
+    if (size > kGifCheckLimit)
+        return;
+    std::vector<uint8_t> bytes((size_t)size);
+    file.ReadAll(bytes.data(), bytes.size());
+    GifCursor cursor(bytes, path);
+    cursor.Skip(6 + 4); // signature and screen size
+    const uint8_t screenFlags = cursor.Byte();
+    cursor.Skip(2 + ColourTableBytes(screenFlags));
+    bool sawImage = false;
+    while (!cursor.AtEnd()) {
+        const uint8_t introducer = cursor.Byte();
+        if (introducer == 0x3B) // the trailer
+            return;
+        if (introducer == 0x21) { // an extension: its label, then sub-blocks
+            cursor.Skip(1);
+            cursor.SkipSubBlocks();
+        } else if (introducer == 0x2C) { // an image: descriptor, table, LZW data
+            cursor.Skip(8);
+            const uint8_t flags = cursor.Byte();
+            cursor.Skip(ColourTableBytes(flags) + 1);
+            cursor.SkipSubBlocks();
+            sawImage = true;
+        } else {
+            FailRead(path, "the file is damaged (a block of unknown kind)");
+        }
+    }
+    if (!sawImage)
+        FailRead(path, "the file ends early, before its first picture");
+}

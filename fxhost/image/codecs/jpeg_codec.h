@@ -1,0 +1,21 @@
+// JPEG through libjpeg-turbo: grey, colour and CMYK pictures are read (an
+// EXIF orientation applied, the quality and chroma sampling noted for a
+// JPEG output), grey and RGB written with the metadata a JPEG holds.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "image/image_io.h"
+
+Image ReadJpegFile(const std::wstring& path, const ReadOptions& options);
+// Writes into the open file target (from its current position; the handle
+// stays open); messages name shownPath. Alpha is dropped.
+void WriteJpegFile(HANDLE target, const std::wstring& shownPath, const Image& image,
+                   const WriteOptions& options);
+
+// The quality (1 to 100) whose scaled standard tables come nearest to the
+// luminance and chrominance tables given (natural order; chrominance may be
+// null), as libjpeg scales them.
+int EstimateJpegQuality(const uint16_t* luminance, const uint16_t* chrominance);

@@ -1,0 +1,64 @@
+// What an image file says about its picture besides the pixels, kept from
+// the input to the output wherever the output's format can hold it, and the
+// EXIF and XMP edits that reading an oriented picture upright calls for.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+enum class ResolutionUnit { None, Inch, Centimetre };
+
+// Pixels per unit; with unit None only the ratio of x to y means something.
+struct Resolution {
+    double x = 0;
+    double y = 0;
+    ResolutionUnit unit = ResolutionUnit::None;
+
+    bool Known() const { return x > 0 && y > 0; }
+};
+
+// A PNG text chunk: tEXt (Latin-1), zTXt (compressed Latin-1) or iTXt (UTF-8).
+struct TextEntry {
+    std::string keyword;
+    std::string text;
+    bool compressed = false;
+    bool international = false; // iTXt
+    std::string language;       // iTXt only
+    std::string translatedKeyword;
+};
+
+struct ImageMetadata {
+    std::vector<uint8_t> icc;  // the ICC profile, byte for byte
+    std::string iccName;       // the name a PNG gives its profile
+    std::vector<uint8_t> exif; // TIFF-structured, from its byte-order mark
+    std::string xmp;           // the XMP packet
+    Resolution resolution;
+    std::optional<uint32_t> gamma;                         // PNG gAMA, times 100000
+    std::optional<std::array<uint32_t, 8>> chromaticities; // PNG cHRM, times 100000
+    std::optional<int> srgbIntent;                         // PNG sRGB
+    std::vector<TextEntry> texts;                          // PNG text chunks
+    std::vector<std::string> comments;                     // JPEG COM markers
+
+    // From a JPEG input: the quality its quantisation tables match and the
+    // luma sampling factors (1,1 for 4:4:4, 2,2 for 4:2:0); 0 otherwise.
+    int jpegQuality = 0;
+    int jpegSampling[2] = {0, 0};
+};
+
+// The EXIF orientation, 1 to 8; 1 when the block has none or a bad one.
+int ExifOrientation(const std::vector<uint8_t>& exif);
+// Sets the EXIF orientation to 1 where there is one. When the picture was
+// turned a quarter (orientations 5 to 8), the pixel dimensions the block
+// states trade places, and the thumbnail, which was not turned, is dropped.
+void MakeExifUpright(std::vector<uint8_t>& exif, bool quarterTurn);
+// The resolution an EXIF block states, or an unknown one.
+Resolution ExifResolution(const std::vector<uint8_t>& exif);
+// The XMP packet with its tiff:Orientation set to 1.
+std::string MakeXmpUpright(const std::string& xmp);
+
+// The resolution in pixels per inch when it is a whole number of them
+// (within rounding of a per-metre or per-centimetre figure), else as it is.
+Resolution PreferInches(const Resolution& resolution);

@@ -1,0 +1,601 @@
+// libpng's longjmp-style errors are caught by setjmp in PngStep, in frames
+// that hold no C++ objects, and become one-line HostErrors.
+#include "image/codecs/png_codec.h"
+
+#include <windows.h>
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <unordered_map>
+#include <vector>
+
+#include "base/text_util.h"
+#include "image/codecs/codec_support.h"
+#include "image/codecs/metadata.h"
+
+// The keyword of the iTXt chunk that holds XMP.
+static const char kXmpKeyword[] = "XML:com.adobe.xmp";
+static const char kDefaultIccName[] = "ICC profile";
+static const double kMetresPerInch = 0.0254;
+
+namespace
+{
+
+// The first error libpng reported, for the one line fxhost prints.
+struct PngReport {
+    std::string message;
+};
+
+void OnPngError(png_structp png, png_const_charp message)
+{
+    PngReport* report = (PngReport*)png_get_error_ptr(png);
+    if (report->message.empty())
+        report->message = message;
+    png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+// Runs one step of libpng work; false when libpng reported an error in it.
+// The step must hold no object with a destructor: longjmp skips it.
+template <class Step> bool PngStep(png_structp png, Step&& step)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    step();
+    return true;
+}
+
+// A read or write struct with its info structs, destroyed together.
+struct PngReader {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    png_infop end = nullptr;
+    ~PngReader() { png_destroy_read_struct(&png, &info, &end); }
+};
+struct PngWriter {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~PngWriter() { png_destroy_write_struct(&png, &info); }
+};
+
+std::string ReadReason(const std::string& message, FILE* file)
+{
+    if (feof(file))
+        return "the file ends early";
+    if (SaysOutOfMemory(message))
+        return "not enough memory to decode it";
+    if (message.find("Not a PNG file") != std::string::npos ||
+        message.find("PNG file corrupted") != std::string::npos)
+        return "not a PNG: bad header";
+    if (message.find("CRC error") != std::string::npos)
+        return "a checksum does not match, the file is damaged";
+    if (message.find("image data") != std::string::npos ||
+        message.find("IDAT") != std::string::npos)
+        return "its compressed pixels are damaged (" + message + ")";
+    return "the file is damaged (" + message + ")";
+}
+
+// Grey and palette pictures as they read; what libpng's expansion leaves.
+struct PngLayout {
+    int fileChannels = 0; // after expansion: 1 G, 2 GA, 3 RGB, 4 RGBA
+    int depth = 8;        // 8 or 16
+    int channels = 0;     // fxhost's: 1, 3 or 4
+};
+
+bool PaletteIsGrey(png_structp png, png_infop info)
+{
+    png_colorp palette = nullptr;
+    int count = 0;
+    if (!png_get_PLTE(png, info, &palette, &count))
+        return false;
+    for (int i = 0; i < count; ++i)
+        if (palette[i].red != palette[i].green || palette[i].red != palette[i].blue)
+            return false;
+    return true;
+}
+
+// Converts one expanded row into the image's channels.
+void ConvertRow(const PngLayout& layout, const uint8_t* from, uint8_t* to, int width)
+{
+    const int step = layout.depth / 8;
+    auto sample = [&](const uint8_t* p) -> uint8_t {
+        return step == 1 ? p[0] : Round16To8((uint32_t)p[0] << 8 | p[1]);
+    };
+    if (layout.fileChannels == layout.channels && step == 1) {
+        memcpy(to, from, (size_t)width * layout.channels);
+        return;
+    }
+    const int pixelBytes = layout.fileChannels * step;
+    for (int x = 0; x < width; ++x, from += pixelBytes, to += layout.channels) {
+        if (layout.fileChannels == 2) { // grey and alpha: RGBA
+            to[0] = to[1] = to[2] = sample(from);
+            to[3] = sample(from + step);
+        } else {
+            for (int c = 0; c < layout.channels; ++c)
+                to[c] = sample(from + c * step);
+        }
+    }
+}
+
+void TakeTexts(png_structp png, png_infop info, ImageMetadata& metadata)
+{
+    png_textp texts = nullptr;
+    int count = 0;
+    png_get_text(png, info, &texts, &count);
+    for (int i = 0; i < count; ++i) {
+        const png_text& t = texts[i];
+        const bool international = t.compression >= PNG_ITXT_COMPRESSION_NONE;
+        const size_t length = international ? t.itxt_length : t.text_length;
+        std::string text(t.text ? t.text : "", t.text ? length : 0);
+        if (strcmp(t.key, kXmpKeyword) == 0) {
+            metadata.xmp = text;
+            continue;
+        }
+        TextEntry entry;
+        entry.keyword = t.key;
+        entry.text = text;
+        entry.international = international;
+        entry.compressed = t.compression == PNG_TEXT_COMPRESSION_zTXt ||
+                           t.compression == PNG_ITXT_COMPRESSION_zTXt;
+        if (international) {
+            entry.language = t.lang ? t.lang : "";
+            entry.translatedKeyword = t.lang_key ? t.lang_key : "";
+        }
+        metadata.texts.push_back(entry);
+    }
+}
+
+// Everything but the texts, from the chunks before the pixels (info) and
+// after them (end); the eXIf may be in either.
+void TakeMetadata(png_structp png, png_infop info, ImageMetadata& metadata)
+{
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 length = 0;
+    if (png_get_iCCP(png, info, &name, &compression, &profile, &length)) {
+        metadata.icc.assign(profile, profile + length);
+        metadata.iccName = name ? name : kDefaultIccName;
+    }
+    png_bytep exif = nullptr;
+    png_uint_32 exifLength = 0;
+    if (metadata.exif.empty() && png_get_eXIf_1(png, info, &exifLength, &exif) && exifLength)
+        metadata.exif.assign(exif, exif + exifLength);
+    png_uint_32 x = 0, y = 0;
+    int unit = 0;
+    if (png_get_pHYs(png, info, &x, &y, &unit) && x && y)
+        metadata.resolution =
+            unit == PNG_RESOLUTION_METER
+                ? PreferInches(Resolution{x / 100.0, y / 100.0, ResolutionUnit::Centimetre})
+                : Resolution{(double)x, (double)y, ResolutionUnit::None};
+    png_fixed_point gamma;
+    if (png_get_valid(png, info, PNG_INFO_gAMA) && png_get_gAMA_fixed(png, info, &gamma))
+        metadata.gamma = (uint32_t)gamma;
+    png_fixed_point c[8];
+    if (png_get_valid(png, info, PNG_INFO_cHRM) &&
+        png_get_cHRM_fixed(png, info, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]))
+        metadata.chromaticities =
+            std::array<uint32_t, 8>{(uint32_t)c[0], (uint32_t)c[1], (uint32_t)c[2], (uint32_t)c[3],
+                                    (uint32_t)c[4], (uint32_t)c[5], (uint32_t)c[6], (uint32_t)c[7]};
+    int intent;
+    if (png_get_sRGB(png, info, &intent))
+        metadata.srgbIntent = intent;
+}
+
+// Reads the chunks before the pixels and asks for the expansion; the
+// channels fxhost reads.
+int SetUpRead(png_structp png, png_infop info)
+{
+    png_read_info(png, info);
+    const int type = png_get_color_type(png, info);
+    const bool transparent = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    const bool greyPalette = type == PNG_COLOR_TYPE_PALETTE && PaletteIsGrey(png, info);
+    png_set_expand(png);
+    return transparent || (type & PNG_COLOR_MASK_ALPHA) ? 4
+           : type == PNG_COLOR_TYPE_GRAY || greyPalette ? 1
+                                                        : 3;
+}
+
+// Decodes the rows into their places, then the chunks after them; false
+// when libpng reports an error. An interlaced picture is complete only
+// after its last pass: it is decoded whole, in the file's layout, then
+// converted.
+bool DecodeRows(png_structp png, png_infop info, png_infop end, const PngLayout& layout, int passes,
+                RowPlacer& placer, const std::wstring& path)
+{
+    const uint32_t width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+    const size_t rowBytes = png_get_rowbytes(png, info);
+    const size_t bufferRows = passes > 1 ? height : 1;
+    std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[rowBytes * bufferRows]);
+    std::vector<uint8_t> converted((size_t)width * layout.channels);
+    std::vector<png_bytep> rows(bufferRows);
+    if (!buffer)
+        FailRead(path, "not enough memory to decode its interlaced pixels");
+    for (size_t y = 0; y < bufferRows; ++y)
+        rows[y] = buffer.get() + y * rowBytes;
+    uint8_t* target = converted.data();
+    return PngStep(png, [&] {
+        if (passes > 1)
+            png_read_image(png, rows.data());
+        for (uint32_t y = 0; y < height; ++y) {
+            if (passes == 1)
+                png_read_row(png, rows[0], nullptr);
+            uint8_t* direct = placer.Direct((int)y);
+            ConvertRow(layout, rows[passes > 1 ? y : 0], direct ? direct : target, width);
+            if (!direct)
+                placer.Place((int)y, target);
+        }
+        png_read_end(png, end);
+    });
+}
+
+// Takes the texts, and an eXIf seen only after the pixels; makes the EXIF
+// and XMP upright. The orientation still to be applied (that of a late
+// eXIf), or 1.
+int FinishMetadata(png_structp png, png_infop info, png_infop end, int applied,
+                   ImageMetadata& metadata)
+{
+    TakeTexts(png, info, metadata);
+    TakeTexts(png, end, metadata);
+    int late = 1;
+    if (metadata.exif.empty()) {
+        TakeMetadata(png, end, metadata);
+        late = ExifOrientation(metadata.exif);
+    }
+    MakeExifUpright(metadata.exif, TurnsQuarter(applied != 1 ? applied : late));
+    metadata.xmp = MakeXmpUpright(metadata.xmp);
+    return late;
+}
+
+} // namespace
+
+Image ReadPngFile(const std::wstring& path, const ReadOptions& options)
+{
+    CheckFrame(path, 1, options.frame, options.frameAsked);
+    StdioFile file = StdioFile::OpenRead(path);
+    PngReport report;
+    PngReader r;
+    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &report, OnPngError, OnPngWarning);
+    if (!r.png || !(r.info = png_create_info_struct(r.png)) ||
+        !(r.end = png_create_info_struct(r.png)))
+        FailRead(path, "not enough memory to decode it");
+    png_structp png = r.png;
+    png_infop info = r.info;
+    PngLayout layout;
+    int passes = 1;
+    auto fail = [&]() { FailRead(path, ReadReason(report.message, file.Get())); };
+    if (!PngStep(png, [&] {
+            png_init_io(png, file.Get());
+            // fxhost's own size check decides, with its own message.
+            png_set_user_limits(png, 0x7FFFFFFF, 0x7FFFFFFF);
+            png_set_option(png, PNG_SKIP_sRGB_CHECK_PROFILE, PNG_OPTION_ON);
+            png_set_crc_action(png, PNG_CRC_DEFAULT, PNG_CRC_ERROR_QUIT);
+            layout.channels = SetUpRead(png, info);
+            passes = png_set_interlace_handling(png);
+        }))
+        fail();
+    auto metadata = std::make_shared<ImageMetadata>();
+    TakeMetadata(png, info, *metadata);
+    const int orientation = ExifOrientation(metadata->exif);
+    const uint32_t width = png_get_image_width(png, info), height = png_get_image_height(png, info);
+    Image image = AllocateShown(path, width, height, layout.channels, orientation);
+    if (!PngStep(png, [&] {
+            png_read_update_info(png, info);
+            layout.fileChannels = png_get_channels(png, info);
+            layout.depth = png_get_bit_depth(png, info);
+        }))
+        fail();
+    if (layout.depth == 16)
+        WarnDepthReduced(path);
+    RowPlacer placer(image, orientation);
+    if (!DecodeRows(png, info, r.end, layout, passes, placer, path))
+        fail();
+    const int late = FinishMetadata(png, info, r.end, orientation, *metadata);
+    image.metadata = metadata;
+    return Reoriented(std::move(image), late);
+}
+
+// ---------------------------------------------------------------------------
+// Writing.
+
+namespace
+{
+
+const int kCompressionLevel = 6;
+const int kMaxPaletteColours = 256;
+
+// How the image is stored: colour type, bit depth and, for a palette, the
+// colours with their alphas and each colour's index.
+struct PngPlan {
+    int colourType = PNG_COLOR_TYPE_RGB;
+    int depth = 8;
+    std::vector<png_color> palette;
+    std::vector<png_byte> alphas;
+    std::unordered_map<uint32_t, uint8_t> index;
+};
+
+uint32_t PixelKey(const uint8_t* p, int channels)
+{
+    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 |
+           (channels == 4 ? (uint32_t)p[3] << 24 : 0xFF000000u);
+}
+
+// The palette of at most 256 colours that holds every pixel, or false.
+bool CollectPalette(const Image& image, PngPlan& plan)
+{
+    uint32_t last = 0;
+    bool haveLast = false;
+    for (int y = 0; y < image.height; ++y) {
+        const uint8_t* p = image.Row(y);
+        for (int x = 0; x < image.width; ++x, p += image.channels) {
+            const uint32_t key = PixelKey(p, image.channels);
+            if (haveLast && key == last)
+                continue;
+            last = key;
+            haveLast = true;
+            if (plan.index.count(key))
+                continue;
+            if ((int)plan.index.size() == kMaxPaletteColours)
+                return false;
+            plan.index.emplace(key, (uint8_t)plan.index.size());
+            plan.palette.push_back(png_color{p[0], p[1], p[2]});
+            plan.alphas.push_back(image.channels == 4 ? p[3] : 255);
+        }
+    }
+    return true;
+}
+
+bool AllGrey(const Image& image)
+{
+    for (int y = 0; y < image.height; ++y) {
+        const uint8_t* p = image.Row(y);
+        for (int x = 0; x < image.width; ++x, p += image.channels)
+            if (p[0] != p[1] || p[0] != p[2])
+                return false;
+    }
+    return true;
+}
+
+// The fewest bits that hold every grey value exactly: 1, 2, 4 or 8.
+int GreyDepth(const Image& image)
+{
+    int depth = 1;
+    for (int y = 0; y < image.height && depth < 8; ++y) {
+        const uint8_t* p = image.Row(y);
+        for (int x = 0; x < image.width && depth < 8; ++x) {
+            while (depth < 8 && p[x] % (255 / ((1 << depth) - 1)) != 0)
+                depth *= 2;
+        }
+    }
+    return depth;
+}
+
+int PaletteDepth(size_t colours)
+{
+    return colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8;
+}
+
+// The colour space an ICC profile describes ("RGB ", "GRAY"...), or empty.
+std::string ProfileSpace(const std::vector<uint8_t>& icc)
+{
+    return icc.size() >= 20 ? std::string((const char*)&icc[16], 4) : std::string();
+}
+
+// Grey stays grey and grey with alpha becomes grey with alpha again; a
+// picture of at most 256 colours takes a palette (unless its colours are all
+// grey: a grey palette would read back as grey, not RGB); a profile of
+// colour keeps the picture in colour.
+PngPlan PlanFor(const Image& image, const std::string& profileSpace)
+{
+    PngPlan plan;
+    if (image.channels == 1) {
+        plan.colourType = PNG_COLOR_TYPE_GRAY;
+        plan.depth = GreyDepth(image);
+        return plan;
+    }
+    const bool colourProfile = profileSpace == "RGB ";
+    if (image.channels == 4 && !colourProfile && AllGrey(image)) {
+        plan.colourType = PNG_COLOR_TYPE_GRAY_ALPHA;
+        return plan;
+    }
+    if (CollectPalette(image, plan) && (image.channels == 4 || !AllGrey(image))) {
+        plan.colourType = PNG_COLOR_TYPE_PALETTE;
+        plan.depth = PaletteDepth(plan.palette.size());
+        return plan;
+    }
+    plan.palette.clear();
+    plan.alphas.clear();
+    plan.index.clear();
+    plan.colourType = image.channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB;
+    return plan;
+}
+
+// The row as the plan stores it, one byte per sample (png_set_packing packs
+// low depths); null when the image row is already that.
+const uint8_t* PlannedRow(const PngPlan& plan, const Image& image, int y, uint8_t* buffer)
+{
+    const uint8_t* p = image.Row(y);
+    switch (plan.colourType) {
+    case PNG_COLOR_TYPE_GRAY:
+        if (plan.depth == 8)
+            return nullptr;
+        for (int x = 0; x < image.width; ++x)
+            buffer[x] = (uint8_t)(p[x] / (255 / ((1 << plan.depth) - 1)));
+        return buffer;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        for (int x = 0; x < image.width; ++x, p += 4) {
+            buffer[2 * x] = p[0];
+            buffer[2 * x + 1] = p[3];
+        }
+        return buffer;
+    case PNG_COLOR_TYPE_PALETTE:
+        for (int x = 0; x < image.width; ++x, p += image.channels)
+            buffer[x] = plan.index.at(PixelKey(p, image.channels));
+        return buffer;
+    default:
+        return nullptr;
+    }
+}
+
+// A keyword libpng writes: 1 to 79 printable Latin-1 bytes, no space at
+// either end and no two together.
+bool ValidKeyword(const std::string& key)
+{
+    if (key.empty() || key.size() > 79 || key.front() == ' ' || key.back() == ' ' ||
+        key.find("  ") != std::string::npos)
+        return false;
+    for (unsigned char c : key)
+        if (c < 32 || (c > 126 && c < 161))
+            return false;
+    return true;
+}
+
+bool IsAscii(const std::string& text)
+{
+    for (unsigned char c : text)
+        if (c > 126)
+            return false;
+    return true;
+}
+
+// The texts to write: the input's own, JPEG comments as "Comment", XMP.
+std::vector<TextEntry> TextsOf(const ImageMetadata& metadata)
+{
+    std::vector<TextEntry> texts;
+    for (const TextEntry& t : metadata.texts)
+        if (ValidKeyword(t.keyword))
+            texts.push_back(t);
+    for (const std::string& comment : metadata.comments) {
+        TextEntry t;
+        t.keyword = "Comment";
+        t.text = comment;
+        t.international = !IsAscii(comment);
+        texts.push_back(t);
+    }
+    if (!metadata.xmp.empty()) {
+        TextEntry t;
+        t.keyword = kXmpKeyword;
+        t.text = metadata.xmp;
+        t.international = true;
+        texts.push_back(t);
+    }
+    return texts;
+}
+
+void SetTexts(png_structp png, png_infop info, const std::vector<TextEntry>& texts)
+{
+    std::vector<png_text> chunks(texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const TextEntry& t = texts[i];
+        png_text& c = chunks[i];
+        memset(&c, 0, sizeof c);
+        c.compression =
+            t.international
+                ? (t.compressed ? PNG_ITXT_COMPRESSION_zTXt : PNG_ITXT_COMPRESSION_NONE)
+                : (t.compressed ? PNG_TEXT_COMPRESSION_zTXt : PNG_TEXT_COMPRESSION_NONE);
+        c.key = (png_charp)t.keyword.c_str();
+        c.text = (png_charp)t.text.c_str();
+        c.text_length = t.international ? 0 : t.text.size();
+        c.itxt_length = t.international ? t.text.size() : 0;
+        c.lang = (png_charp)t.language.c_str();
+        c.lang_key = (png_charp)t.translatedKeyword.c_str();
+    }
+    if (!chunks.empty())
+        png_set_text(png, info, chunks.data(), (int)chunks.size());
+}
+
+void SetResolution(png_structp png, png_infop info, const Resolution& r)
+{
+    if (!r.Known())
+        return;
+    const double scale = r.unit == ResolutionUnit::Inch         ? 1 / kMetresPerInch
+                         : r.unit == ResolutionUnit::Centimetre ? 100
+                                                                : 1;
+    png_set_pHYs(png, info, (png_uint_32)(r.x * scale + 0.5), (png_uint_32)(r.y * scale + 0.5),
+                 r.unit == ResolutionUnit::None ? PNG_RESOLUTION_UNKNOWN : PNG_RESOLUTION_METER);
+}
+
+// The chunks besides the pixels; the profile only where the colour type can
+// take it (libpng refuses a colour profile for grey pixels and the reverse).
+void SetMetadata(png_structp png, png_infop info, const ImageMetadata& m, const PngPlan& plan,
+                 const std::vector<TextEntry>& texts)
+{
+    const std::string space = ProfileSpace(m.icc);
+    const bool greyType = !(plan.colourType & PNG_COLOR_MASK_COLOR);
+    const bool profileFits = (space == "GRAY") == greyType;
+    if (!m.icc.empty() && profileFits)
+        png_set_iCCP(png, info, m.iccName.empty() ? kDefaultIccName : m.iccName.c_str(),
+                     PNG_COMPRESSION_TYPE_BASE, m.icc.data(), (png_uint_32)m.icc.size());
+    else if (m.srgbIntent)
+        png_set_sRGB(png, info, *m.srgbIntent);
+    if (m.gamma)
+        png_set_gAMA_fixed(png, info, (png_fixed_point)*m.gamma);
+    if (m.chromaticities) {
+        const auto& c = *m.chromaticities;
+        png_set_cHRM_fixed(png, info, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
+    }
+    if (!m.exif.empty())
+        png_set_eXIf_1(png, info, (png_uint_32)m.exif.size(), (png_bytep)m.exif.data());
+    SetResolution(png, info, m.resolution);
+    SetTexts(png, info, texts);
+}
+
+std::string WriteReason(const std::string& message)
+{
+    if (message.find("Write Error") != std::string::npos)
+        return "the data could not be written (" + SystemMessage(GetLastError()) + ")";
+    return "libpng refused it (" + message + ")";
+}
+
+} // namespace
+
+void WritePngFile(HANDLE target, const std::wstring& shownPath, const Image& image)
+{
+    static const ImageMetadata kNone;
+    const ImageMetadata& metadata = image.metadata ? *image.metadata : kNone;
+    const PngPlan plan = PlanFor(image, ProfileSpace(metadata.icc));
+    const std::vector<TextEntry> texts = TextsOf(metadata);
+    std::vector<uint8_t> buffer((size_t)image.width * 2);
+    StdioFile file = StdioFile::Over(target, shownPath);
+    PngReport report;
+    PngWriter w;
+    w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &report, OnPngError, OnPngWarning);
+    if (!w.png || !(w.info = png_create_info_struct(w.png)))
+        FailWrite(shownPath, kNoMemoryToWrite, true);
+    png_structp png = w.png;
+    png_infop info = w.info;
+    if (!PngStep(png, [&] {
+            png_init_io(png, file.Get());
+            png_set_benign_errors(png, 1);
+            png_set_option(png, PNG_SKIP_sRGB_CHECK_PROFILE, PNG_OPTION_ON);
+            png_set_compression_level(png, kCompressionLevel);
+            png_set_IHDR(png, info, (png_uint_32)image.width, (png_uint_32)image.height, plan.depth,
+                         plan.colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+                         PNG_FILTER_TYPE_BASE);
+            if (plan.colourType == PNG_COLOR_TYPE_PALETTE) {
+                png_set_PLTE(png, info, plan.palette.data(), (int)plan.palette.size());
+                if (image.channels == 4)
+                    png_set_tRNS(png, info, plan.alphas.data(), (int)plan.alphas.size(), nullptr);
+            }
+            SetMetadata(png, info, metadata, plan, texts);
+            png_write_info(png, info);
+            if (plan.depth < 8)
+                png_set_packing(png);
+            for (int y = 0; y < image.height; ++y) {
+                const uint8_t* row = PlannedRow(plan, image, y, buffer.data());
+                png_write_row(png, row ? row : image.Row(y));
+            }
+            // Everything was written before the pixels; given the info again,
+            // libpng would write the eXIf a second time.
+            png_write_end(png, nullptr);
+        })) {
+        const bool noMemory = SaysOutOfMemory(report.message);
+        FailWrite(shownPath, noMemory ? kNoMemoryToWrite : WriteReason(report.message), noMemory);
+    }
+    file.Finish(shownPath);
+}

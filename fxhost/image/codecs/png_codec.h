@@ -1,0 +1,17 @@
+// PNG through libpng: every colour type and depth is read (16-bit samples
+// rounded to 8 bits, palettes and low depths expanded exactly, an eXIf
+// orientation applied), written as the smallest of grey, grey with alpha,
+// palette, RGB and RGBA that holds the pixels exactly, with the metadata a
+// PNG holds.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "image/image_io.h"
+
+Image ReadPngFile(const std::wstring& path, const ReadOptions& options);
+// Writes into the open file target (from its current position; the handle
+// stays open); messages name shownPath.
+void WritePngFile(HANDLE target, const std::wstring& shownPath, const Image& image);
