@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fxhost_run.h"
+#include "module_library.h"
 #include "registry_scope.h"
 #include "test_images.h"
 
@@ -90,13 +91,11 @@ class RegisteredEffects : public testing::Test
   protected:
     void SetUp() override
     {
-        HMODULE module = LoadLibraryW(BuiltFile(L"CircularRipple.dll").c_str());
-        ASSERT_TRUE(module != nullptr);
-        auto registerServer =
-            (HRESULT(__cdecl*)())(void*)GetProcAddress(module, "DllRegisterServer");
+        const ModuleLibrary module(BuiltFile(L"CircularRipple.dll"));
+        ASSERT_TRUE(module.Loaded());
+        auto registerServer = module.Export<FXRegisterServerFn>("DllRegisterServer");
         ASSERT_TRUE(registerServer != nullptr);
         registerServer();
-        FreeLibrary(module);
         HKEY key;
         ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyA(HKEY_LOCAL_MACHINE, kCategoryKey, &key));
         const std::wstring fake = BuiltFile(L"fake_effect.dll");

@@ -8,22 +8,21 @@
 #include <fx/host_records.h>
 #include <fx/orbfrm40.h>
 
+#include "module_library.h"
+
 namespace
 {
-
-typedef int(__cdecl* BeginFn)(FXEffectContext*, const char*);
-typedef int(__cdecl* EffectFn)(FXEffectContext*);
 
 int __cdecl GoOn(int, int, int)
 {
     return 0;
 }
 
-int RunPhase(HMODULE module, FXEffectContext* context, const char* text)
+int RunPhase(const ModuleLibrary& module, FXEffectContext* context, const char* text)
 {
-    auto begin = (BeginFn)(void*)GetProcAddress(module, "FXBeginEffect");
-    auto apply = (EffectFn)(void*)GetProcAddress(module, "FXApplyEffect");
-    auto end = (EffectFn)(void*)GetProcAddress(module, "FXEndEffect");
+    auto begin = module.Export<FXBeginEffectFn>("FXBeginEffect");
+    auto apply = module.Export<FXApplyEffectFn>("FXApplyEffect");
+    auto end = module.Export<FXEndEffectFn>("FXEndEffect");
     if (!begin || !apply || !end)
         return 0;
     const int begun = begin(context, text);
@@ -36,8 +35,8 @@ int RunPhase(HMODULE module, FXEffectContext* context, const char* text)
 Picture ReferenceRun(const std::wstring& modulePath, const Picture& source,
                      const ReferenceSettings& settings)
 {
-    HMODULE module = LoadLibraryW(modulePath.c_str());
-    if (!module)
+    const ModuleLibrary module(modulePath);
+    if (!module.Loaded())
         return Picture();
     Picture input = source;
     Picture output = source;
@@ -59,6 +58,5 @@ Picture ReferenceRun(const std::wstring& modulePath, const Picture& source,
     context.right = settings.right;
     context.bottom = settings.bottom;
     const int ok = RunPhase(module, &context, settings.parameterText);
-    FreeLibrary(module);
     return ok ? output : Picture();
 }

@@ -29,6 +29,15 @@ ModuleLibrary::ModuleLibrary(const std::string& file, DWORD flags)
     loadError_ = handle_ ? 0 : GetLastError();
 }
 
+ModuleLibrary::ModuleLibrary(const std::wstring& path, DWORD flags)
+{
+    char narrow[MAX_PATH * 2] = "";
+    WideCharToMultiByte(CP_ACP, 0, path.c_str(), -1, narrow, sizeof narrow, nullptr, nullptr);
+    path_ = narrow;
+    handle_ = LoadLibraryExW(path.c_str(), nullptr, flags);
+    loadError_ = handle_ ? 0 : GetLastError();
+}
+
 ModuleLibrary::~ModuleLibrary()
 {
     Free();

@@ -23,6 +23,9 @@ class ModuleLibrary
     // loads it; LOAD_LIBRARY_AS_DATAFILE for its resources only). A bare
     // file name is taken from beside the test program, a path as it is.
     explicit ModuleLibrary(const std::string& file = kModuleFile, DWORD flags = 0);
+    // Loads the file at this full path (LoadLibraryExW), for paths that only
+    // the wide form holds.
+    explicit ModuleLibrary(const std::wstring& path, DWORD flags = 0);
     // Frees the module unless Free already did.
     ~ModuleLibrary();
     ModuleLibrary(const ModuleLibrary&) = delete;
