@@ -251,6 +251,46 @@ TEST(FxhostApply, ReadsAndWritesEveryFormatLosslessly)
     }
 }
 
+// A PNG of many bands of rows, compressed on several threads, decodes to the
+// picture (by the tests' own decoder) and is the same file whatever the
+// number of threads.
+TEST(FxhostApply, PngOfManyBandsIsExactAndTheSameOnAnyNumberOfThreads)
+{
+    struct Case {
+        int channels;
+        int width, height;
+        bool fewColours; // a picture a palette holds
+    };
+    const Case cases[] = {
+        {1, 1200, 700, false}, {3, 700, 500, false},  {4, 640, 480, false},
+        {3, 900, 600, true},   {4, 301, 1999, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("channels " + std::to_string(c.channels) + ", " + std::to_string(c.width) +
+                     " x " + std::to_string(c.height) + (c.fewColours ? ", palette" : ""));
+        Picture source = PatternPicture(c.width, c.height, c.channels);
+        if (c.fewColours)
+            for (uint8_t& byte : source.pixels)
+                byte &= 0xC0;
+        ScratchFolder folder;
+        WriteNetpbm(folder.Path(L"in.pam"), source, true);
+        std::string first;
+        for (const wchar_t* threads :
+             {L"FXHOST_THREADS=1", L"FXHOST_THREADS=3", L"FXHOST_THREADS=8"}) {
+            const FxhostRun run = folder.Run({L"apply", L"--quiet", L"--module", BuiltFile(kFake),
+                                              L"--params", L"keep", L"in.pam", L"out.png"},
+                                             {threads});
+            ASSERT_EQ(0u, run.exitCode) << run.err;
+            EXPECT_EQ("", FirstDifference(source, ReadPng(folder.Path(L"out.png"))))
+                << Narrow(threads);
+            const std::string bytes = ReadBytes(folder.Path(L"out.png"));
+            if (first.empty())
+                first = bytes;
+            EXPECT_TRUE(bytes == first) << Narrow(threads) << " wrote other bytes";
+        }
+    }
+}
+
 // TIFF and JPEG are written by the platform's codecs and read back by fxhost.
 TEST(FxhostApply, WritesTiffAndJpegThatReadBack)
 {

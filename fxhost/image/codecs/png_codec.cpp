@@ -6,13 +6,19 @@
 
 #include <png.h>
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <csetjmp>
+#include <cstdlib>
+#include <thread>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <unordered_map>
 #include <vector>
 
+#include "base/stop_request.h"
 #include "base/text_util.h"
 #include "image/codecs/codec_support.h"
 #include "image/codecs/metadata.h"
@@ -442,6 +448,255 @@ const uint8_t* PlannedRow(const PngPlan& plan, const Image& image, int y, uint8_
     }
 }
 
+// ---------------------------------------------------------------------------
+// The pixel data of an 8-bit picture compressed in bands of rows on several
+// threads and joined into one zlib stream, as parallel compressors do: each
+// band is deflated on its own, primed with the last 32 KiB of the band before
+// it, ended with a sync flush (the last with the stream's end), and the
+// stream's Adler-32 is combined from the bands'. The bands are fixed by size
+// alone, so the bytes written do not depend on the number of threads.
+
+const size_t kBandBytes = 256 * 1024; // filtered bytes per band, at least one row
+const size_t kDictionaryBytes = 32768;
+const size_t kIdatBytes = 1 << 20;    // the most one IDAT chunk holds
+
+int SamplesPerPixel(int colourType)
+{
+    switch (colourType) {
+    case PNG_COLOR_TYPE_GRAY:
+    case PNG_COLOR_TYPE_PALETTE: return 1;
+    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
+    case PNG_COLOR_TYPE_RGB: return 3;
+    default: return 4;
+    }
+}
+
+uint8_t Paeth(int a, int b, int c)
+{
+    const int p = a + b - c;
+    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return (uint8_t)(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+}
+
+// One row filtered into out (filter byte first): with every filter tried,
+// the one whose bytes, taken as signed, sum to the least, as the reference
+// encoder chooses; the palette's indices are stored unfiltered.
+void FilterRow(const uint8_t* row, const uint8_t* above, size_t bytes, int bpp, bool adaptive,
+               uint8_t* out, std::vector<uint8_t>& trial)
+{
+    if (!adaptive) {
+        out[0] = 0;
+        memcpy(out + 1, row, bytes);
+        return;
+    }
+    trial.resize(bytes);
+    unsigned long best = ~0ul;
+    for (int type = 0; type < 5; ++type) {
+        unsigned long sum = 0;
+        for (size_t i = 0; i < bytes; ++i) {
+            const int a = i >= (size_t)bpp ? row[i - bpp] : 0;
+            const int b = above ? above[i] : 0;
+            const int c = above && i >= (size_t)bpp ? above[i - bpp] : 0;
+            int predicted = 0;
+            switch (type) {
+            case 1: predicted = a; break;
+            case 2: predicted = b; break;
+            case 3: predicted = (a + b) / 2; break;
+            case 4: predicted = Paeth(a, b, c); break;
+            }
+            const uint8_t value = (uint8_t)(row[i] - predicted);
+            trial[i] = value;
+            sum += value < 128 ? value : 256 - value;
+            if (sum >= best)
+                break;
+        }
+        if (sum < best) {
+            best = sum;
+            out[0] = (uint8_t)type;
+            memcpy(out + 1, trial.data(), bytes);
+        }
+    }
+}
+
+// The picture's rows as the plan stores them, one band at a time.
+struct BandSource {
+    const Image* image;
+    const PngPlan* plan;
+    size_t rowBytes; // stored bytes per row, without the filter byte
+    int bpp;
+    bool adaptive;
+    int rowsPerBand;
+
+    int Bands() const { return (image->height + rowsPerBand - 1) / rowsPerBand; }
+
+    // Rows [first, last) filtered, one filter byte before each.
+    std::vector<uint8_t> Filtered(int first, int last) const
+    {
+        std::vector<uint8_t> out((size_t)(last - first) * (rowBytes + 1));
+        std::vector<uint8_t> here(rowBytes), above(rowBytes), trial;
+        const uint8_t* previous = nullptr;
+        if (first > 0) {
+            const uint8_t* p = PlannedRow(*plan, *image, first - 1, above.data());
+            if (!p)
+                memcpy(above.data(), image->Row(first - 1), rowBytes);
+            previous = above.data();
+        }
+        for (int y = first; y < last; ++y) {
+            const uint8_t* row = PlannedRow(*plan, *image, y, here.data());
+            if (!row)
+                row = image->Row(y);
+            FilterRow(row, previous, rowBytes, bpp, adaptive,
+                      out.data() + (size_t)(y - first) * (rowBytes + 1), trial);
+            memcpy(above.data(), row, rowBytes);
+            previous = above.data();
+        }
+        return out;
+    }
+};
+
+struct CompressedBand {
+    std::vector<uint8_t> bytes;
+    uLong adler = 1;
+    size_t length = 0; // uncompressed bytes
+    bool failed = false;
+};
+
+CompressedBand CompressBand(const BandSource& source, int band)
+{
+    CompressedBand result;
+    const int first = band * source.rowsPerBand;
+    const int last = std::min(source.image->height, first + source.rowsPerBand);
+    const std::vector<uint8_t> data = source.Filtered(first, last);
+    z_stream z;
+    memset(&z, 0, sizeof z);
+    if (deflateInit2(&z, kCompressionLevel, Z_DEFLATED, -15, 8,
+                     source.adaptive ? Z_FILTERED : Z_DEFAULT_STRATEGY) != Z_OK) {
+        result.failed = true;
+        return result;
+    }
+    if (band > 0) {
+        // The tail of the band before, filtered again: the rows it needs.
+        const int rows = (int)std::min<size_t>((size_t)first,
+                                               (kDictionaryBytes + source.rowBytes) /
+                                                   (source.rowBytes + 1) + 1);
+        const std::vector<uint8_t> before = source.Filtered(first - rows, first);
+        const size_t take = std::min(before.size(), kDictionaryBytes);
+        deflateSetDictionary(&z, before.data() + before.size() - take, (uInt)take);
+    }
+    // Room for the sync flush's marker and block headers besides the bound.
+    result.bytes.resize(deflateBound(&z, data.size()) + 64);
+    z.next_in = const_cast<Bytef*>(data.data());
+    z.avail_in = (uInt)data.size();
+    z.next_out = result.bytes.data();
+    z.avail_out = (uInt)result.bytes.size();
+    const bool lastBand = last == source.image->height;
+    const int status = deflate(&z, lastBand ? Z_FINISH : Z_SYNC_FLUSH);
+    result.failed = (lastBand ? status != Z_STREAM_END : status != Z_OK) || z.avail_in != 0 ||
+                    z.avail_out == 0;
+    result.bytes.resize(result.bytes.size() - z.avail_out);
+    deflateEnd(&z);
+    result.adler = adler32(1, data.data(), (uInt)data.size());
+    result.length = data.size();
+    return result;
+}
+
+// Writes what the bytes hold as IDAT chunks of at most kIdatBytes.
+class IdatWriter
+{
+  public:
+    explicit IdatWriter(png_structp png) : m_png(png) {}
+    void Add(const uint8_t* bytes, size_t size)
+    {
+        while (size) {
+            const size_t take = std::min(size, kIdatBytes - m_pending.size());
+            m_pending.insert(m_pending.end(), bytes, bytes + take);
+            bytes += take;
+            size -= take;
+            if (m_pending.size() == kIdatBytes)
+                Flush();
+        }
+    }
+    void Flush()
+    {
+        if (m_pending.empty())
+            return;
+        png_write_chunk(m_png, (png_const_bytep) "IDAT", m_pending.data(), m_pending.size());
+        m_pending.clear();
+    }
+
+  private:
+    png_structp m_png;
+    std::vector<uint8_t> m_pending;
+};
+
+// The threads the bands are compressed on: FXHOST_THREADS when it is set,
+// else the processors, at most 16.
+int BandThreads()
+{
+    if (const char* asked = getenv("FXHOST_THREADS")) {
+        const int count = atoi(asked);
+        if (count > 0)
+            return std::min(count, 64);
+    }
+    const unsigned count = std::thread::hardware_concurrency();
+    return (int)std::max(1u, std::min(16u, count));
+}
+
+// Writes the picture's IDAT chunks and IEND. False when zlib failed.
+bool WriteBandedPixels(png_structp png, const Image& image, const PngPlan& plan)
+{
+    BandSource source;
+    source.image = &image;
+    source.plan = &plan;
+    source.bpp = SamplesPerPixel(plan.colourType);
+    source.rowBytes = (size_t)image.width * (size_t)source.bpp;
+    source.adaptive = plan.colourType != PNG_COLOR_TYPE_PALETTE;
+    source.rowsPerBand = (int)std::max<size_t>(1, kBandBytes / (source.rowBytes + 1));
+    const int bands = source.Bands();
+    const int threads = BandThreads();
+    static const uint8_t kZlibHeader[2] = {0x78, 0x9C}; // deflate, 32 KiB window
+    IdatWriter idat(png);
+    idat.Add(kZlibHeader, sizeof kZlibHeader);
+    uLong adler = 1;
+    for (int start = 0; start < bands; start += threads) {
+        ThrowIfStopped();
+        const int count = std::min(threads, bands - start);
+        std::vector<CompressedBand> done(count);
+        std::vector<std::thread> workers;
+        for (int i = 1; i < count; ++i)
+            workers.emplace_back([&, i] { done[i] = CompressBand(source, start + i); });
+        done[0] = CompressBand(source, start);
+        for (std::thread& worker : workers)
+            worker.join();
+        for (const CompressedBand& band : done) {
+            if (band.failed)
+                return false;
+            idat.Add(band.bytes.data(), band.bytes.size());
+            adler = adler32_combine(adler, band.adler, (z_off_t)band.length);
+        }
+    }
+    const uint8_t check[4] = {(uint8_t)(adler >> 24), (uint8_t)(adler >> 16), (uint8_t)(adler >> 8),
+                              (uint8_t)adler};
+    idat.Add(check, sizeof check);
+    idat.Flush();
+    png_write_chunk(png, (png_const_bytep) "IEND", nullptr, 0);
+    return true;
+}
+
+// True when every stored row is one byte per sample of the plan's type, as
+// the banded writer takes them (not low depths, which libpng packs).
+bool BandsFit(const Image& image, const PngPlan& plan)
+{
+    if (plan.depth != 8)
+        return false;
+    const int bpp = SamplesPerPixel(plan.colourType);
+    switch (plan.colourType) {
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+    case PNG_COLOR_TYPE_PALETTE: return true; // PlannedRow makes these
+    default: return bpp == image.channels;
+    }
+}
+
 // A keyword libpng writes: 1 to 79 printable Latin-1 bytes, no space at
 // either end and no two together.
 bool ValidKeyword(const std::string& key)
@@ -584,6 +839,13 @@ void WritePngFile(HANDLE target, const std::wstring& shownPath, const Image& ima
             }
             SetMetadata(png, info, metadata, plan, texts);
             png_write_info(png, info);
+            if (BandsFit(image, plan)) {
+                // Everything else was written before the pixels: after them
+                // comes only IEND.
+                if (!WriteBandedPixels(png, image, plan))
+                    png_error(png, "zlib could not compress the pixels");
+                return;
+            }
             if (plan.depth < 8)
                 png_set_packing(png);
             for (int y = 0; y < image.height; ++y) {
