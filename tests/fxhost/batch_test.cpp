@@ -312,4 +312,20 @@ TEST(FxhostBatch, CtrlCKeepsOnlyFinishedOutputs)
     }
 }
 
+// The parent's Ctrl-C reaches a worker that does not share its console (the
+// test hook presses it on a console of the parent's own): the worker stops
+// in the middle of a long render that would otherwise finish and be written.
+TEST(FxhostBatch, TheParentsStopReachesAWorkerMidRender)
+{
+    ScratchFolder folder;
+    WriteInputs(folder);
+    WriteNetpbm(folder.Path(L"big.ppm"), PatternPicture(2500, 2500, 3), false);
+    const FxhostRun run = folder.Run(
+        {L"apply", L"--high-quality", L"-j", L"2", L"-o", L"out", L"rgb.ppm", L"big.ppm"},
+        {L"FXHOST_TEST_CTRL_C=batch"});
+    EXPECT_EQ(3u, run.exitCode) << run.err;
+    EXPECT_EQ("fxhost: cancelled; 1 of 2 files written\n", run.err);
+    EXPECT_EQ(std::vector<std::wstring>({L"rgb.ppm"}), Entries(folder, L"out"));
+}
+
 } // namespace
