@@ -65,6 +65,11 @@ bool StopRequested()
     return s_stopRequested;
 }
 
+void RequestStop()
+{
+    s_stopRequested = true;
+}
+
 void ThrowIfStopped()
 {
     if (s_stopRequested)

@@ -12,6 +12,9 @@ void InstallStopHandler(void (*endNow)(int exitCode));
 // True once Ctrl-C, Ctrl-Break or the console's closing came while stoppable
 // work was under way.
 bool StopRequested();
+// Raises the stop request as Ctrl-C does during stoppable work: a batch's
+// parent asks its workers to stop this way when their console is not its own.
+void RequestStop();
 // Throws the "cancelled" HostError (exit code 3) once a stop was requested.
 void ThrowIfStopped();
 

@@ -19,6 +19,9 @@ class ArgCursor
     {
     }
     bool Done() const { return m_next >= m_args.size(); }
+    // The index of the argument Next will step to.
+    size_t Position() const { return m_next; }
+    const std::vector<std::wstring>& Args() const { return m_args; }
 
     // Steps to the next argument and returns it as an option sees it:
     // "--name=value" as "--name", its value kept for Value.

@@ -6,7 +6,8 @@
 
 #define FX_HKLM_ROOT "HKEY_LOCAL_MACHINE\\" FX_REGISTRY_ROOT
 
-static const char kUsageApply[] = "Usage: fxhost apply [options] INPUT OUTPUT\n";
+static const char kUsageApply[] = "Usage: fxhost apply [options] INPUT OUTPUT\n"
+                                  "       fxhost apply [options] -o DIR INPUT...\n";
 static const char kUsageQuery[] = "Usage: fxhost query [--module PATH]\n";
 static const char kUsageList[] = "Usage: fxhost list\n";
 static const char kUsageEdit[] =
@@ -25,13 +26,15 @@ static const char kGeneralUsage[] =
     "                   [--screenshot FILE.png] INPUT [OUTPUT]\n"
     "       fxhost register [MODULE]\n"
     "       fxhost unregister [MODULE]\n"
+    "       fxhost apply [options] -o DIR INPUT...\n"
     "       fxhost COMMAND --help | fxhost --help | fxhost --version\n"
     "\n"
     "Plays the image editor's part for an effect module: loads the module, builds\n"
     "frames over the image and runs the module's effect phase.\n"
     "\n"
     "Commands:\n"
-    "  apply       render the effect from INPUT into OUTPUT\n"
+    "  apply       render the effect from INPUT into OUTPUT, or from every INPUT\n"
+    "              into the folder DIR (-o)\n"
     "  query       show which exports the module has and its FXQuery answers\n"
     "  list        show the effects that modules registered (DllRegisterServer)\n"
     "  edit        open the module's dialog beside a live preview of INPUT; Apply\n"
@@ -69,7 +72,23 @@ static const char kApplyOptions[] =
     "  --progress           a progress bar on stderr even when stderr is no\n"
     "                       terminal (by default only a terminal shows one)\n"
     "  --quiet              no progress bar and no warnings (wins over --progress)\n"
-    "  --time               print the time FXApplyEffect took to stderr\n";
+    "  --time               print the time FXApplyEffect took to stderr\n"
+    "  -o, --output-dir DIR render every INPUT into DIR under its own file name\n"
+    "                       (DIR is created if missing; its parent must exist)\n"
+    "  --format EXT         with -o: write DIR/STEM.EXT; EXT is png, jpg, tif, pgm,\n"
+    "                       ppm or pam (default: the input's own name)\n"
+    "  -j, --jobs N         with -o: N worker processes (default: the processors\n"
+    "                       the machine runs at once, or FX_CPU_QUOTA if smaller)\n";
+
+static const char kBatch[] =
+    "With -o DIR every INPUT is rendered with the same options, by worker processes\n"
+    "that each load the module once; the outputs are the same whatever -j is. Two\n"
+    "inputs that give the same output name (case aside), an output that is an\n"
+    "input, an input that is a folder and a DIR that is a file are refused before\n"
+    "anything starts. A file that fails is named on stderr with its reason and the\n"
+    "rest go on; a last line sums up. A terminal shows one progress line for the\n"
+    "batch. Ctrl-C stops every worker and keeps only the finished outputs. Exit\n"
+    "status of a batch: 0 all written, 1 some failed, 2 usage, 3 cancelled.\n";
 
 static const char kParameterWarnings[] =
     "A parameter text that the module reads otherwise than it may look (no numbers,\n"
@@ -174,7 +193,7 @@ static const char kModuleArgument[] =
 static std::string GeneralHelp()
 {
     return std::string(kGeneralUsage) + "\nOptions of apply and query:\n" + kModuleOption +
-           "Options of apply:\n" + kApplyOptions + "\n" +
+           "Options of apply:\n" + kApplyOptions + "\n" + kBatch + "\n" +
            "Options of edit, besides apply's --module, --params and --rect:\n" + kEditViewOptions +
            "\n" + kParameterWarnings + "\n" + kImages + "\n" + kWriting + kExitStatus;
 }
@@ -187,8 +206,8 @@ std::string HelpText(std::optional<Command> topic)
     case Command::Apply:
         return std::string(kUsageApply) +
                "\nRenders the module's effect from INPUT into OUTPUT.\n\nOptions:\n" +
-               kModuleOption + kApplyOptions + "\n" + kParameterWarnings + "\n" + kImages + "\n" +
-               kWriting + kExitStatus;
+               kModuleOption + kApplyOptions + "\n" + kBatch + "\n" + kParameterWarnings + "\n" +
+               kImages + "\n" + kWriting + kExitStatus;
     case Command::Query:
         return std::string(kUsageQuery) + kQueryText + kModuleOption;
     case Command::List:

@@ -54,6 +54,8 @@ static bool ApplyFlag(const std::wstring& arg, const ArgCursor& cursor, ApplyOpt
         options.progress = true;
     else if (arg == L"--time")
         options.time = true;
+    else if (arg == L"--batch-worker")
+        options.batchWorker = true;
     else
         return false;
     cursor.NoValue();
@@ -83,9 +85,40 @@ static bool ApplyValueOption(const std::wstring& arg, ArgCursor& cursor, ApplyOp
         options.frame = IntValue(arg, cursor.Value());
     else if (arg == L"--jpeg-quality")
         options.jpegQuality = IntValue(arg, cursor.Value());
+    else if (arg == L"-o" || arg == L"--output-dir")
+        options.outputDir = cursor.Value();
+    else if (arg == L"-j" || arg == L"--jobs")
+        options.jobs = IntValue(arg, cursor.Value());
+    else if (arg == L"--format")
+        options.format = cursor.Value();
     else
         return false;
     return true;
+}
+
+// The extensions --format takes: one per output format.
+static const wchar_t* const kBatchFormats[] = {L"png", L"jpg", L"tif", L"pgm", L"ppm", L"pam"};
+
+static void CheckBatchOptions(const ApplyOptions& options, size_t files)
+{
+    if (!options.outputDir) {
+        if (options.jobs || !options.format.empty())
+            FailInput(std::string(options.jobs ? "--jobs" : "--format") +
+                      " needs --output-dir DIR (see fxhost apply --help)");
+        return;
+    }
+    if (options.outputDir->empty())
+        FailInput("--output-dir takes a folder, not an empty text");
+    if (files == 0 && !options.batchWorker)
+        FailInput("apply --output-dir needs at least one INPUT (see fxhost apply --help)");
+    if (options.jobs && *options.jobs < 1)
+        FailInput("--jobs takes a number of workers from 1, not " + std::to_string(*options.jobs));
+    if (options.format.empty())
+        return;
+    for (const wchar_t* format : kBatchFormats)
+        if (options.format == format)
+            return;
+    FailInput("--format takes png, jpg, tif, pgm, ppm or pam, not '" + Utf8(options.format) + "'");
 }
 
 [[noreturn]] static void FailUnknown(const std::wstring& arg, const char* command)
@@ -107,7 +140,8 @@ static bool HasFriendlyOptions(const ApplyOptions& options)
 
 static void CheckApplyOptions(const ApplyOptions& options, size_t files)
 {
-    if (files != 2)
+    CheckBatchOptions(options, files);
+    if (!options.outputDir && files != 2)
         FailInput("apply needs an INPUT and an OUTPUT file (see fxhost apply --help)");
     if (!options.module.empty() && !options.effect.empty())
         FailInput("--module and --effect cannot be used together");
@@ -129,6 +163,7 @@ static ApplyOptions ParseApply(ArgCursor cursor)
     std::vector<std::wstring> files;
     bool optionsEnded = false;
     while (!cursor.Done()) {
+        const size_t start = cursor.Position();
         const std::wstring& arg = cursor.Next();
         if (optionsEnded || !IsOption(cursor.Raw()))
             files.push_back(cursor.Raw());
@@ -136,8 +171,15 @@ static ApplyOptions ParseApply(ArgCursor cursor)
             optionsEnded = true;
         else if (!ApplyFlag(arg, cursor, options) && !ApplyValueOption(arg, cursor, options))
             FailUnknown(arg, "apply");
+        else
+            options.optionArgs.insert(options.optionArgs.end(), cursor.Args().begin() + start,
+                                      cursor.Args().begin() + cursor.Position());
     }
     CheckApplyOptions(options, files.size());
+    if (options.outputDir) {
+        options.inputs = files;
+        return options;
+    }
     options.input = files[0];
     options.output = files[1];
     return options;

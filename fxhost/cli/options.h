@@ -26,11 +26,19 @@ struct ApplyOptions {
     std::optional<int32_t> pixelType;
     std::optional<int32_t> frame;       // of a file of several frames, from 1
     std::optional<int32_t> jpegQuality; // of a JPEG output, 1 to 100
-    bool quiet = false;    // no progress bar and no warnings
-    bool progress = false; // the progress bar even when stderr is no terminal
+    bool quiet = false;                 // no progress bar and no warnings
+    bool progress = false;              // the progress bar even when stderr is no terminal
     bool time = false;
     std::wstring input;
     std::wstring output;
+    // A batch (-o DIR): every input rendered into DIR by worker processes.
+    std::optional<std::wstring> outputDir;
+    std::vector<std::wstring> inputs;
+    std::wstring format;         // --format EXT of the batch's outputs; empty: the input's
+    std::optional<int32_t> jobs; // -j N; none: as many as the machine runs at once
+    bool batchWorker = false;    // the hidden worker mode of a batch's processes
+    // The options exactly as given, files left out: a batch's workers get them.
+    std::vector<std::wstring> optionArgs;
 };
 
 struct QueryOptions {

@@ -6,6 +6,7 @@
 
 #include "base/host_error.h"
 #include "base/stop_request.h"
+#include "commands/apply_file.h"
 #include "commands/commands.h"
 #include "image/image_io.h"
 #include "image/output_file.h"
@@ -38,6 +39,31 @@ static void CheckOutcome(const EffectOutcome& outcome)
     throw HostError(kExitCancelled, "cancelled; nothing written");
 }
 
+PreparedEffect::PreparedEffect(const ApplyOptions& options)
+    : m_module(ChooseModule(options)), m_exports(RequireEffectExports(m_module))
+{
+    WarnAboutParameters(options, m_module);
+}
+
+void ApplyFile(const PreparedEffect& effect, const ApplyOptions& options, const std::wstring& input,
+               OutputFile& output, bool showProgress)
+{
+    Image source = ReadImage(input, {options.frame.value_or(1), options.frame.has_value()});
+    EffectSettings settings = ChooseSettings(options, source, effect.Module());
+    settings.showProgress = settings.showProgress && showProgress;
+    CheckFormatHolds(OutputFormatOf(output.Path()), source.channels, output.Path());
+    Image destination = OutputCopy(source, output.Path());
+    const EffectOutcome outcome = RunEffect(effect.Exports(), source, destination, settings);
+    CheckOutcome(outcome);
+    // The source is done with: the encoder may want the memory.
+    source = Image();
+    if (options.time)
+        PrintTime(outcome.applySeconds, settings.rect);
+    ThrowIfStopped();
+    output.Write(destination, {options.jpegQuality});
+    output.Commit();
+}
+
 int RunApply(const ApplyOptions& options)
 {
     StoppableWork stoppable;
@@ -47,24 +73,8 @@ int RunApply(const ApplyOptions& options)
     CheckOutputPath(options.output);
     CheckOutputIsNotInput(options.input, options.output);
     OutputFile output(options.output);
-    EffectModule module(ChooseModule(options));
-    const EffectExports exports = RequireEffectExports(module);
-    WarnAboutParameters(options, module);
-    ComSession com;
+    const PreparedEffect effect(options);
     ThrowIfStopped();
-
-    Image source = ReadImage(options.input, {options.frame.value_or(1), options.frame.has_value()});
-    const EffectSettings settings = ChooseSettings(options, source, module);
-    CheckFormatHolds(OutputFormatOf(options.output), source.channels, options.output);
-    Image destination = OutputCopy(source, options.output);
-    const EffectOutcome outcome = RunEffect(exports, source, destination, settings);
-    CheckOutcome(outcome);
-    // The source is done with: the encoder may want the memory.
-    source = Image();
-    if (options.time)
-        PrintTime(outcome.applySeconds, settings.rect);
-    ThrowIfStopped();
-    output.Write(destination, {options.jpegQuality});
-    output.Commit();
+    ApplyFile(effect, options, options.input, output, true);
     return kExitOk;
 }

@@ -98,7 +98,9 @@ static int Run(const std::vector<std::wstring>& args)
         printf("fxhost %s\n", FXHOST_VERSION);
         return kExitOk;
     case Command::Apply:
-        return RunApply(line.apply);
+        if (line.apply.batchWorker)
+            return RunBatchWorker(line.apply);
+        return line.apply.outputDir ? RunBatch(line.apply) : RunApply(line.apply);
     case Command::Query:
         return RunQuery(line.query);
     case Command::List:

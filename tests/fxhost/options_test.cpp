@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/host_error.h"
+#include "base/text_util.h"
 #include "cli/options.h"
 #include "cli/parameter_check.h"
 
@@ -370,6 +371,66 @@ TEST(FxhostParameterCheck, TheModulesReadingOfATextThatIsNotPlain)
               warnings({L"apply", L"--degrees", L"361", L"--width", L"0", L"a", L"b"}, {}, &asked)
                   .size());
     EXPECT_EQ(3, asked);
+}
+
+} // namespace
+
+namespace
+{
+
+// The settings of a render, as one text, to compare two parses.
+std::string SettingsOf(const ApplyOptions& o)
+{
+    std::string text = Utf8(o.module) + "|" + Utf8(o.effect) + "|" + TextOf(o) + "|";
+    if (o.rect)
+        text += std::to_string(o.rect->left) + "," + std::to_string(o.rect->top) + "," +
+                std::to_string(o.rect->right) + "," + std::to_string(o.rect->bottom);
+    text += "|" + std::string(o.background.begin(), o.background.end()) + "|" +
+            std::to_string(o.pixelType.value_or(-1)) + "|" + std::to_string(o.frame.value_or(-1)) +
+            "|" + std::to_string(o.jpegQuality.value_or(-1)) + "|" + (o.quiet ? "q" : "") +
+            (o.progress ? "p" : "") + (o.time ? "t" : "") + "|" + Utf8(o.format);
+    return text;
+}
+
+// A batch: its inputs, its folder, and the options its workers get, which
+// parse to the same settings with no file.
+TEST(FxhostOptions, BatchInputsAndTheWorkersOptions)
+{
+    struct Case {
+        std::vector<std::wstring> args;
+        std::vector<std::wstring> inputs;
+        int jobs; // -1: none given
+    };
+    const Case cases[] = {
+        {Args({L"apply", L"-o", L"out", L"a.png"}), Args({L"a.png"}), -1},
+        {Args({L"apply", L"a.png", L"--output-dir", L"out", L"b.ppm", L"c.tif"}),
+         Args({L"a.png", L"b.ppm", L"c.tif"}), -1},
+        {Args({L"apply", L"--output-dir=out", L"-j", L"3", L"--format", L"png", L"a.pam"}),
+         Args({L"a.pam"}), 3},
+        {Args({L"apply", L"--jobs=2", L"--params", L"45 0 20 1", L"--rect=1,2,3,4", L"-o", L"out",
+               L"--background", L"1,2,3", L"--pixel-type", L"3", L"--frame", L"2",
+               L"--jpeg-quality=80", L"--quiet", L"--time", L"a.jpg", L"--", L"-b.jpg"}),
+         Args({L"a.jpg", L"-b.jpg"}), 2},
+        {Args({L"apply", L"--module", L"x y.dll", L"--degrees", L"7", L"--width=3",
+               L"--counter-clockwise", L"--high-quality", L"--progress", L"-o", L"out", L"a.png"}),
+         Args({L"a.png"}), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.args[1]) + " " + Utf8(c.args[2]));
+        const ApplyOptions batch = ParseCommandLine(c.args).apply;
+        ASSERT_TRUE(batch.outputDir.has_value());
+        EXPECT_EQ(L"out", *batch.outputDir);
+        EXPECT_EQ(c.inputs, batch.inputs);
+        EXPECT_EQ(c.jobs, batch.jobs.value_or(-1));
+        EXPECT_FALSE(batch.batchWorker);
+
+        std::vector<std::wstring> workerArgs = Args({L"apply", L"--batch-worker"});
+        workerArgs.insert(workerArgs.end(), batch.optionArgs.begin(), batch.optionArgs.end());
+        const ApplyOptions worker = ParseCommandLine(workerArgs).apply;
+        EXPECT_TRUE(worker.batchWorker);
+        EXPECT_TRUE(worker.inputs.empty());
+        EXPECT_EQ(SettingsOf(batch), SettingsOf(worker));
+    }
 }
 
 } // namespace

@@ -289,7 +289,8 @@ TEST(FxhostHelp, EachCommandHasItsOwnHelp)
     const Case cases[] = {
         {{L"apply", L"--help"},
          "Usage: fxhost apply [options] INPUT OUTPUT\n",
-         {"--params", "--progress", "--quiet", ".fxhost-partial", "Exit status: 0 done"}},
+         {"--params", "--progress", "--quiet", ".fxhost-partial", "Exit status: 0 done",
+          "-o DIR INPUT...", "--output-dir DIR", "--jobs N", "--format EXT"}},
         {{L"apply", L"in.png", L"-h"}, "Usage: fxhost apply [options] INPUT OUTPUT\n", {}},
         {{L"query", L"--help"}, "Usage: fxhost query [--module PATH]\n", {"FXQuery"}},
         {{L"list", L"--help"}, "Usage: fxhost list\n", {"effect N", "fxhost register"}},

@@ -1,0 +1,139 @@
+// The checks and names of a batch's files, and its number of workers.
+#include "commands/batch_plan.h"
+
+#include <windows.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cwctype>
+#include <map>
+#include <set>
+
+#include "base/file_path.h"
+#include "base/host_error.h"
+#include "base/text_util.h"
+#include "image/image_io.h"
+
+static const wchar_t kQuotaVariable[] = L"FX_CPU_QUOTA";
+
+static std::wstring Lower(std::wstring text)
+{
+    for (wchar_t& c : text)
+        c = (wchar_t)std::towlower(c);
+    return text;
+}
+
+static bool EndsInSeparator(const std::wstring& path)
+{
+    return !path.empty() && (path.back() == L'/' || path.back() == L'\\' || path.back() == L':');
+}
+
+static void CheckOutputFolder(const std::wstring& folder)
+{
+    const PathKind kind = KindOf(folder);
+    if (kind == PathKind::File)
+        FailInput("cannot write into " + Quoted(folder) + ": it is a file, not a folder");
+    if (kind == PathKind::Folder)
+        return;
+    std::wstring trimmed = folder;
+    while (trimmed.size() > 1 && (trimmed.back() == L'/' || trimmed.back() == L'\\'))
+        trimmed.pop_back();
+    const std::wstring parent = FolderOf(trimmed);
+    if (!parent.empty() && KindOf(parent) != PathKind::Folder)
+        FailInput("cannot create the folder " + Quoted(folder) + ": there is no folder " +
+                  Quoted(parent));
+}
+
+// DIR/NAME in the separator the user wrote DIR with.
+static std::wstring OutputPathOf(const ApplyOptions& options, const std::wstring& input)
+{
+    std::wstring name = SplitPath(input).name;
+    if (!options.format.empty()) {
+        const size_t dot = name.rfind(L'.');
+        if (dot != std::wstring::npos && dot > 0)
+            name.resize(dot);
+        name += L"." + options.format;
+    }
+    const std::wstring& folder = *options.outputDir;
+    if (EndsInSeparator(folder))
+        return folder + name;
+    const bool slash =
+        folder.find(L'/') != std::wstring::npos && folder.find(L'\\') == std::wstring::npos;
+    return folder + (slash ? L"/" : L"\\") + name;
+}
+
+std::vector<BatchJob> PlanBatch(const ApplyOptions& options)
+{
+    CheckOutputFolder(*options.outputDir);
+    std::set<std::wstring> inputs;
+    for (const std::wstring& input : options.inputs) {
+        if (KindOf(input) == PathKind::Folder)
+            FailInput("cannot open " + Quoted(input) + ": it is a folder, not an image file");
+        inputs.insert(Lower(AbsolutePath(input)));
+    }
+    std::vector<BatchJob> jobs;
+    std::map<std::wstring, std::wstring> byName; // output name, lower case: its input
+    for (const std::wstring& input : options.inputs) {
+        const std::wstring output = OutputPathOf(options, input);
+        OutputFormatOf(output);
+        const std::wstring name = Lower(SplitPath(output).name);
+        const auto taken = byName.find(name);
+        if (taken != byName.end())
+            FailInput(Quoted(taken->second) + " and " + Quoted(input) +
+                      " would both be written as " + Quoted(output));
+        byName[name] = input;
+        if (inputs.count(Lower(AbsolutePath(output))))
+            FailInput("cannot write " + Quoted(output) + ": it is one of the inputs");
+        jobs.push_back({input, output});
+    }
+    return jobs;
+}
+
+void CreateOutputFolder(const std::wstring& folder)
+{
+    if (KindOf(folder) == PathKind::Folder)
+        return;
+    if (!CreateDirectoryW(SystemPath(folder).c_str(), nullptr) &&
+        GetLastError() != ERROR_ALREADY_EXISTS)
+        FailInput("cannot create the folder " + Quoted(folder) + ": " +
+                  SystemMessage(GetLastError()));
+}
+
+// FX_CPU_QUOTA as a whole number of processors, a fraction rounded up; 0
+// when it is not set or holds no positive number.
+static int QuotaProcessors()
+{
+    wchar_t value[32];
+    const DWORD length = GetEnvironmentVariableW(kQuotaVariable, value, 32);
+    if (length == 0 || length >= 32)
+        return 0;
+    wchar_t* end = nullptr;
+    const double quota = wcstod(value, &end);
+    if (end == value || *end != L'\0' || !(quota > 0) || quota > 4096)
+        return 0;
+    return (int)std::ceil(quota);
+}
+
+static int MachineProcessors()
+{
+    const DWORD active = GetActiveProcessorCount(ALL_PROCESSOR_GROUPS);
+    if (active > 0)
+        return (int)active;
+    SYSTEM_INFO info;
+    GetSystemInfo(&info);
+    return info.dwNumberOfProcessors > 0 ? (int)info.dwNumberOfProcessors : 1;
+}
+
+int WorkerCount(const ApplyOptions& options, size_t files)
+{
+    int count = options.jobs.value_or(0);
+    if (count <= 0) {
+        count = MachineProcessors();
+        const int quota = QuotaProcessors();
+        if (quota > 0 && quota < count)
+            count = quota;
+    }
+    if ((size_t)count > files)
+        count = (int)files;
+    return count < 1 ? 1 : count;
+}
