@@ -14,6 +14,7 @@
 #include "run/effect_choice.h"
 #include "run/effect_module.h"
 #include "run/effect_run.h"
+#include "run/progress.h"
 
 static void PrintTime(double seconds, const EffectRect& rect)
 {
@@ -48,7 +49,10 @@ PreparedEffect::PreparedEffect(const ApplyOptions& options)
 void ApplyFile(const PreparedEffect& effect, const ApplyOptions& options, const std::wstring& input,
                OutputFile& output, bool showProgress)
 {
+    // One bar over reading, rendering and writing.
+    RunProgress progress(showProgress && ShowsProgress(options));
     Image source = ReadImage(input, {options.frame.value_or(1), options.frame.has_value()});
+    progress.Enter(RunStage::Rendering);
     EffectSettings settings = ChooseSettings(options, source, effect.Module());
     settings.showProgress = settings.showProgress && showProgress;
     CheckFormatHolds(OutputFormatOf(output.Path()), source.channels, output.Path());
@@ -57,11 +61,13 @@ void ApplyFile(const PreparedEffect& effect, const ApplyOptions& options, const 
     CheckOutcome(outcome);
     // The source is done with: the encoder may want the memory.
     source = Image();
-    if (options.time)
-        PrintTime(outcome.applySeconds, settings.rect);
     ThrowIfStopped();
+    progress.Enter(RunStage::Writing);
     output.Write(destination, {options.jpegQuality});
     output.Commit();
+    progress.Finish();
+    if (options.time)
+        PrintTime(outcome.applySeconds, settings.rect);
 }
 
 int RunApply(const ApplyOptions& options)

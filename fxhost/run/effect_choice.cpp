@@ -48,6 +48,11 @@ static EffectRect ChooseRect(const ApplyOptions& options, const Image& image)
     return r;
 }
 
+bool ShowsProgress(const ApplyOptions& options)
+{
+    return !options.quiet && (options.progress || StderrIsTerminal());
+}
+
 EffectSettings ChooseSettings(const ApplyOptions& options, const Image& image,
                               const EffectModule& module)
 {
@@ -57,7 +62,7 @@ EffectSettings ChooseSettings(const ApplyOptions& options, const Image& image,
     settings.pixelType = ChoosePixelType(options, image);
     settings.rect = ChooseRect(options, image);
     settings.background = options.background;
-    settings.showProgress = !options.quiet && (options.progress || StderrIsTerminal());
+    settings.showProgress = ShowsProgress(options);
     if (!settings.background.empty() && settings.background.size() != (size_t)image.channels)
         FailInput("--background gives " + std::to_string(settings.background.size()) +
                   " values; the " + ChannelsName(image.channels) + " image has " +

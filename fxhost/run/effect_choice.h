@@ -17,6 +17,9 @@ std::wstring ChooseModule(const ApplyOptions& options);
 // terminal; never with --quiet), checked against the image; throws a usage HostError
 // naming the option that does not fit it. The fields of the parameter text
 // that the friendly options leave out come from the module's defaults.
+// Whether a run shows its progress bar: on a terminal, or asked with
+// --progress, and never with --quiet.
+bool ShowsProgress(const ApplyOptions& options);
 EffectSettings ChooseSettings(const ApplyOptions& options, const Image& image,
                               const EffectModule& module);
 // Prints one "fxhost: warning:" line on stderr for each parameter that the

@@ -2,12 +2,48 @@
 // callback, whose answer asks the module to stop once Ctrl-C was pressed.
 #pragma once
 
+#include <cstdint>
+
 // True when stderr is a console a person watches; false for pipes, files
 // and the null device, which a progress bar would only fill with lines.
 bool StderrIsTerminal();
 
+// The stages one run's bar covers, in order, each a fixed part of the bar.
+enum class RunStage { Reading, Rendering, Writing };
+
+// One bar line over a whole run while it lives, filled once per stage with
+// the stage's name after it: the rows the codecs report while the input is
+// read and the output written, and the render's rows between them (a
+// ProgressBar made while it lives draws into it). Invisible, it draws
+// nothing.
+class RunProgress
+{
+  public:
+    explicit RunProgress(bool visible);
+    // Ends the bar's line when it was drawn.
+    ~RunProgress();
+    RunProgress(const RunProgress&) = delete;
+    RunProgress& operator=(const RunProgress&) = delete;
+
+    void Enter(RunStage stage);
+    // Draws the stage's rows: done of total.
+    void Rows(RunStage stage, int64_t done, int64_t total);
+    // Draws the whole bar full and ends its line.
+    void Finish();
+    bool Visible() const { return m_visible; }
+
+  private:
+    bool m_visible;
+    bool m_drawn = false;
+    RunStage m_stage = RunStage::Reading;
+    RunStage m_drawnStage = RunStage::Reading;
+    int m_lastPercent = -1;
+    int64_t m_lastDone = -1;
+};
+
 // The bar of one render. While one exists, Callback draws on it; the
-// module's callback carries no context, so the bar is process-wide.
+// module's callback carries no context, so the bar is process-wide. Made
+// while a RunProgress lives, it draws the render's part of that bar.
 class ProgressBar
 {
   public:

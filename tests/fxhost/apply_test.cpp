@@ -251,6 +251,26 @@ TEST(FxhostApply, ReadsAndWritesEveryFormatLosslessly)
     }
 }
 
+// The bar covers the whole run: the rows read, rendered and written, each
+// stage to its end, then the run's end.
+TEST(FxhostApply, ProgressCoversReadingRenderingAndWriting)
+{
+    for (const wchar_t* output : {L"out.png", L"out.jpg", L"out.tif"}) {
+        SCOPED_TRACE(Narrow(output));
+        ScratchFolder folder;
+        WritePng(folder.Path(L"in.png"), PatternPicture(kWidth, kHeight, 3));
+        const FxhostRun run = folder.Run(
+            {L"apply", L"--progress", L"--module", BuiltFile(kModule), L"in.png", output});
+        ASSERT_EQ(0u, run.exitCode) << run.err;
+        for (const char* stage : {"reading", "rendering", "writing"})
+            EXPECT_NE(std::string::npos, run.err.find("100%  17/17 rows  " + std::string(stage)))
+                << stage << ": " << run.err;
+        EXPECT_NE(std::string::npos, run.err.find("100%  done")) << run.err;
+        EXPECT_LT(run.err.find("reading"), run.err.find("rendering"));
+        EXPECT_LT(run.err.find("rendering"), run.err.find("writing"));
+    }
+}
+
 // A PNG of many bands of rows, compressed on several threads, decodes to the
 // picture (by the tests' own decoder) and is the same file whatever the
 // number of threads.

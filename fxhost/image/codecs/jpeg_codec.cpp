@@ -19,6 +19,7 @@
 #include <jerror.h>
 // clang-format on
 
+#include "base/row_progress.h"
 #include "base/text_util.h"
 #include "image/codecs/codec_support.h"
 #include "image/codecs/metadata.h"
@@ -210,6 +211,7 @@ bool DecodeRows(jpeg_decompress_struct& info, JpegErrors& errors, bool cmyk, Row
             } else if (!direct) {
                 placer.Place(y, row.data());
             }
+            ReportRows(y + 1, info.output_height);
         }
         jpeg_finish_decompress(&info);
     });
@@ -411,6 +413,7 @@ void WriteJpegFile(HANDLE target, const std::wstring& shownPath, const Image& im
                         memcpy(&row[3 * (size_t)x], from + 4 * (size_t)x, 3);
                 JSAMPROW target = image.channels == 4 ? row.data() : (JSAMPROW)from;
                 jpeg_write_scanlines(&info, &target, 1);
+                ReportRows(info.next_scanline, info.image_height);
             }
             jpeg_finish_compress(&info);
         })) {

@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/row_progress.h"
 #include "base/stop_request.h"
 #include "base/text_util.h"
 #include "image/codecs/codec_support.h"
@@ -235,6 +236,7 @@ bool DecodeRows(png_structp png, png_infop info, png_infop end, const PngLayout&
             ConvertRow(layout, rows[passes > 1 ? y : 0], direct ? direct : target, width);
             if (!direct)
                 placer.Place((int)y, target);
+            ReportRows(y + 1, height);
         }
         png_read_end(png, end);
     });
@@ -674,6 +676,8 @@ bool WriteBandedPixels(png_structp png, const Image& image, const PngPlan& plan)
             idat.Add(band.bytes.data(), band.bytes.size());
             adler = adler32_combine(adler, band.adler, (z_off_t)band.length);
         }
+        ReportRows(std::min<int64_t>((int64_t)(start + count) * source.rowsPerBand, image.height),
+                   image.height);
     }
     const uint8_t check[4] = {(uint8_t)(adler >> 24), (uint8_t)(adler >> 16), (uint8_t)(adler >> 8),
                               (uint8_t)adler};
@@ -851,6 +855,7 @@ void WritePngFile(HANDLE target, const std::wstring& shownPath, const Image& ima
             for (int y = 0; y < image.height; ++y) {
                 const uint8_t* row = PlannedRow(plan, image, y, buffer.data());
                 png_write_row(png, row ? row : image.Row(y));
+                ReportRows(y + 1, image.height);
             }
             // Everything was written before the pixels; given the info again,
             // libpng would write the eXIf a second time.

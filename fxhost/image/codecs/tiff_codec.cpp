@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/row_progress.h"
 #include "base/text_util.h"
 #include "image/codecs/codec_support.h"
 #include "image/codecs/exif_ifd.h"
@@ -333,6 +334,7 @@ template <class Sink> bool ReadDirect(TIFF* tiff, const TiffLayout& layout, Sink
                 rows[p] = band[p].data() + r * rowBytes;
             sink(top + r, rows);
         }
+        ReportRows((int64_t)top + count, layout.height);
     }
     return true;
 }
@@ -556,6 +558,7 @@ void WriteTiffFile(HANDLE target, const std::wstring& shownPath, const Image& im
             for (int y = 0; written && y < image.height; ++y) {
                 memcpy(row.data(), image.Row(y), image.stride);
                 written = TIFFWriteScanline(tiff, row.data(), (uint32_t)y, 0) >= 0;
+                ReportRows(y + 1, image.height);
             }
             written = written && TIFFWriteDirectory(tiff) && TIFFFlush(tiff);
         }
