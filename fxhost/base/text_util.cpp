@@ -98,3 +98,20 @@ std::string Quoted(const std::wstring& path)
 {
     return "'" + Utf8(path) + "'";
 }
+
+std::vector<std::string> BlankSeparatedFields(const std::string& text)
+{
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (;;) {
+        while (start < text.size() && (unsigned char)text[start] <= ' ')
+            ++start;
+        if (start == text.size())
+            return fields;
+        size_t end = start;
+        while (end < text.size() && (unsigned char)text[end] > ' ')
+            ++end;
+        fields.push_back(text.substr(start, end - start));
+        start = end;
+    }
+}

@@ -19,6 +19,9 @@ std::string Ansi(const std::wstring& text);
 bool ParseInt32(const std::wstring& text, int32_t* value);
 // Splits "a,b,c" at the commas (empty pieces are kept).
 std::vector<std::wstring> SplitCommas(const std::wstring& text);
+// The fields of a text split at blanks (the space and the control
+// characters), as the module reads a parameter text.
+std::vector<std::string> BlankSeparatedFields(const std::string& text);
 
 // The message of a Win32 error code or HRESULT, without the trailing line
 // break; "error 0x...." when the system has no words for it.

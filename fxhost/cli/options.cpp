@@ -317,25 +317,6 @@ CommandLine ParseCommandLine(const std::vector<std::wstring>& args)
     return line;
 }
 
-// The blank-separated fields of a parameter text; blanks are the space and
-// the control characters, as the module reads them.
-static std::vector<std::string> FieldsOf(const std::string& text)
-{
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (;;) {
-        while (start < text.size() && (unsigned char)text[start] <= ' ')
-            ++start;
-        if (start == text.size())
-            return fields;
-        size_t end = start;
-        while (end < text.size() && (unsigned char)text[end] > ' ')
-            ++end;
-        fields.push_back(text.substr(start, end - start));
-        start = end;
-    }
-}
-
 std::optional<std::string> ParameterText(const ApplyOptions& options,
                                          const std::function<std::string()>& moduleDefaults)
 {
@@ -343,7 +324,7 @@ std::optional<std::string> ParameterText(const ApplyOptions& options,
         return Ansi(*options.params);
     if (!HasFriendlyOptions(options))
         return std::nullopt;
-    std::vector<std::string> fields = FieldsOf(moduleDefaults());
+    std::vector<std::string> fields = BlankSeparatedFields(moduleDefaults());
     if (fields.size() < kFieldCount)
         fields.resize(kFieldCount, "0");
     if (options.degrees)

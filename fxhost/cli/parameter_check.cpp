@@ -11,24 +11,6 @@
 static const int kFieldCount = 4;
 static const int32_t kFullTurn = 360;
 
-// The fields of a text as it splits at blanks (spaces and control characters).
-static std::vector<std::string> BlankSeparated(const std::string& text)
-{
-    std::vector<std::string> fields;
-    size_t start = 0;
-    for (;;) {
-        while (start < text.size() && (unsigned char)text[start] <= ' ')
-            ++start;
-        if (start == text.size())
-            return fields;
-        size_t end = start;
-        while (end < text.size() && (unsigned char)text[end] > ' ')
-            ++end;
-        fields.push_back(text.substr(start, end - start));
-        start = end;
-    }
-}
-
 // An optional minus and digits whose value fits 32 bits.
 static bool PlainNumber(const std::string& field, int32_t* value)
 {
@@ -57,7 +39,7 @@ std::optional<ParameterValues> PlainReading(const std::string& text)
     for (char c : text)
         if ((unsigned char)c < ' ')
             return std::nullopt;
-    const std::vector<std::string> fields = BlankSeparated(text);
+    const std::vector<std::string> fields = BlankSeparatedFields(text);
     int32_t numbers[kFieldCount] = {0, 0, 0, 0};
     for (size_t i = 0; i < fields.size(); ++i) {
         int32_t value;
@@ -120,7 +102,7 @@ static std::vector<std::string> ParamsWarnings(const std::wstring& params,
         warnings.push_back(line);
         return warnings;
     }
-    const size_t fields = BlankSeparated(text).size();
+    const size_t fields = BlankSeparatedFields(text).size();
     if (fields > (size_t)kFieldCount)
         warnings.push_back(shown + " has " + std::to_string(fields) +
                            " fields; the module reads only the first four" +

@@ -40,7 +40,7 @@ static void FillBar(char* bar, int percent)
 static void OnFileRows(int64_t done, int64_t total)
 {
     if (s_activeRun && s_activeRun->Visible())
-        s_activeRun->Rows(RunStage::Reading, done, total); // the stage is the run's own
+        s_activeRun->Rows(done, total);
 }
 
 RunProgress::RunProgress(bool visible) : m_visible(visible)
@@ -65,13 +65,11 @@ void RunProgress::Enter(RunStage stage)
     m_lastDone = -1;
 }
 
-void RunProgress::Rows(RunStage stage, int64_t done, int64_t total)
+void RunProgress::Rows(int64_t done, int64_t total)
 {
     if (!m_visible)
         return;
-    // File rows arrive without their stage: they belong to the current one.
-    if (stage != RunStage::Rendering)
-        stage = m_stage == RunStage::Rendering ? RunStage::Writing : m_stage;
+    const RunStage stage = m_stage;
     const int s = (int)stage;
     done = done < 0 ? 0 : total > 0 && done > total ? total : done;
     const int percent = total > 0 ? (int)(done * 100 / total) : 100;
@@ -116,7 +114,7 @@ void ProgressBar::Draw(int position, int range)
 {
     if (s_activeRun) {
         m_lastRange = range;
-        s_activeRun->Rows(RunStage::Rendering, position, range);
+        s_activeRun->Rows(position, range);
         return;
     }
     const int64_t done = position < 0 ? 0 : position > range ? range : position;

@@ -26,8 +26,8 @@ class RunProgress
     RunProgress& operator=(const RunProgress&) = delete;
 
     void Enter(RunStage stage);
-    // Draws the stage's rows: done of total.
-    void Rows(RunStage stage, int64_t done, int64_t total);
+    // Draws the current stage's rows: done of total.
+    void Rows(int64_t done, int64_t total);
     // Draws the whole bar full and ends its line.
     void Finish();
     bool Visible() const { return m_visible; }
