@@ -46,19 +46,6 @@ StdioFile StdioFile::OpenRead(const std::wstring& path)
     return StdioFile(file);
 }
 
-StdioFile StdioFile::Create(const std::wstring& path, const std::wstring& shownPath)
-{
-    // Readable too: a TIFF writer reads back the directory it wrote.
-    HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        FailWrite(shownPath, SystemMessage(GetLastError()));
-    FILE* file = StreamOver(handle, true);
-    if (!file)
-        FailWrite(shownPath, kNoMemoryToWrite, true);
-    return StdioFile(file);
-}
-
 StdioFile StdioFile::Over(HANDLE file, const std::wstring& shownPath)
 {
     HANDLE duplicate;

@@ -19,9 +19,6 @@ class StdioFile
   public:
     // Throws a HostError naming the path when the file cannot be opened.
     static StdioFile OpenRead(const std::wstring& path);
-    // Creates (truncates) the file at path; messages name shownPath, the
-    // name the user gave.
-    static StdioFile Create(const std::wstring& path, const std::wstring& shownPath);
     // A stream over a duplicate of an open file's handle, read and write,
     // from the file's current position; closing it leaves the file open.
     static StdioFile Over(HANDLE file, const std::wstring& shownPath);
