@@ -63,7 +63,9 @@ void ApplyFile(const PreparedEffect& effect, const ApplyOptions& options, const 
     source = Image();
     ThrowIfStopped();
     progress.Enter(RunStage::Writing);
-    output.Write(destination, {options.jpegQuality});
+    // The output takes the rendered picture: a JPEG encoder gives its rows
+    // back as it holds them as coefficients, so the picture is not held twice.
+    output.WriteLast(std::move(destination), {options.jpegQuality});
     output.Commit();
     progress.Finish();
     if (options.time)

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <new>
 
 #include "base/file_path.h"
 #include "base/host_error.h"
@@ -154,7 +153,7 @@ void WriteImage(const std::wstring& path, const Image& image, const WriteOptions
 Image OutputCopy(const Image& source, const std::wstring& output)
 {
     Image copy;
-    copy.pixels.reset(new (std::nothrow) uint8_t[source.Bytes()]);
+    copy.pixels = AllocatePixels(source.Bytes());
     if (!copy.pixels)
         FailWrite(output,
                   "not enough memory to render it (" + std::to_string(source.Bytes() >> 20) +

@@ -116,6 +116,16 @@ void OutputFile::CreatePartial()
 
 void OutputFile::Write(const Image& image, const WriteOptions& options)
 {
+    WriteRows(image, options, nullptr);
+}
+
+void OutputFile::WriteLast(Image image, const WriteOptions& options)
+{
+    WriteRows(image, options, &image);
+}
+
+void OutputFile::WriteRows(const Image& image, const WriteOptions& options, Image* discardable)
+{
     const ImageFormat format = OutputFormatOf(m_path);
     CheckFormatHolds(format, image.channels, m_path);
     PressCtrlCForTest("write");
@@ -135,7 +145,7 @@ void OutputFile::Write(const Image& image, const WriteOptions& options)
             WritePngFile(m_file.Get(), m_path, image);
             break;
         case ImageFormat::Jpeg:
-            WriteJpegFile(m_file.Get(), m_path, image, options);
+            WriteJpegFile(m_file.Get(), m_path, image, options, discardable);
             break;
         case ImageFormat::Tiff:
             WriteTiffFile(m_file.Get(), m_path, image);

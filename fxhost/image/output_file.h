@@ -40,12 +40,17 @@ class OutputFile
     // when a stop is requested (under a StoppableWork; without one Ctrl-C
     // ends the process, and the partial file goes with it).
     void Write(const Image& image, const WriteOptions& options = WriteOptions());
+    // Writes as Write does, taking the image: an encoder that keeps what it
+    // took of each row in its own form (JPEG's coefficients) gives the rows'
+    // memory back as it goes, so the picture is not held twice.
+    void WriteLast(Image image, const WriteOptions& options = WriteOptions());
     // Gives the complete partial file the output's name, replacing the file
     // that had it; a stop requested before then cancels instead.
     void Commit();
 
   private:
     void CreatePartial();
+    void WriteRows(const Image& image, const WriteOptions& options, Image* discardable);
     [[noreturn]] void Fail(const std::string& reason) const;
 
     std::wstring m_path;

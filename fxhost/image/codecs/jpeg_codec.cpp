@@ -356,7 +356,7 @@ std::string WriteReason(const JpegErrors& errors)
 } // namespace
 
 void WriteJpegFile(HANDLE target, const std::wstring& shownPath, const Image& image,
-                   const WriteOptions& options)
+                   const WriteOptions& options, Image* discardable)
 {
     static const ImageMetadata kNone;
     const ImageMetadata& m = image.metadata ? *image.metadata : kNone;
@@ -373,6 +373,8 @@ void WriteJpegFile(HANDLE target, const std::wstring& shownPath, const Image& im
     const std::vector<std::string> comments = CommentsOf(m);
     const bool grey = image.channels == 1;
     std::vector<uint8_t> row(image.channels == 4 ? (size_t)image.width * 3 : 0);
+    int discarded = 0; // rows of the discardable image given back so far
+    const int kDiscardRows = 64;
 
     StdioFile file = StdioFile::Over(target, shownPath);
     JpegErrors errors;
@@ -414,6 +416,12 @@ void WriteJpegFile(HANDLE target, const std::wstring& shownPath, const Image& im
                 JSAMPROW target = image.channels == 4 ? row.data() : (JSAMPROW)from;
                 jpeg_write_scanlines(&info, &target, 1);
                 ReportRows(info.next_scanline, info.image_height);
+                // The encoder has copied the row: its memory may go.
+                const int taken = (int)info.next_scanline;
+                if (discardable && (taken - discarded >= kDiscardRows || taken == image.height)) {
+                    DiscardRows(*discardable, discarded, taken);
+                    discarded = taken;
+                }
             }
             jpeg_finish_compress(&info);
         })) {

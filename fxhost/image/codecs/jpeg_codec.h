@@ -11,9 +11,12 @@
 
 Image ReadJpegFile(const std::wstring& path, const ReadOptions& options);
 // Writes into the open file target (from its current position; the handle
-// stays open); messages name shownPath. Alpha is dropped.
+// stays open); messages name shownPath. Alpha is dropped. A discardable
+// image (the same one, or null) has its rows' memory given back once the
+// encoder has taken them: its coefficients of the whole picture, which
+// optimised Huffman tables need, are then held in place of the pixels.
 void WriteJpegFile(HANDLE target, const std::wstring& shownPath, const Image& image,
-                   const WriteOptions& options);
+                   const WriteOptions& options, Image* discardable = nullptr);
 
 // The quality (1 to 100) whose scaled standard tables come nearest to the
 // luminance and chrominance tables given (natural order; chrominance may be
