@@ -143,6 +143,12 @@ make_fixtures() {
   done
   convert -size 20x10 xc:green -size 30x15 xc:yellow -depth 8 two-pages.tif
   cp photo444.jpg "Bücher λόγος жук.jpg"
+  # A CMYK TIFF with a profile of CMYK data (the test profile marked CMYK),
+  # and a 16-bit CMYK TIFF, which libtiff's RGBA reader cannot convert.
+  python3 -c 'import sys; d = bytearray(open("wide.icc", "rb").read()); d[16:20] = b"CMYK"; open("cmyk.icc", "wb").write(d)'
+  convert photo.png -colorspace CMYK cmyk-profile.tif
+  exiftool -q -overwrite_original "-ICC_Profile<=cmyk.icc" cmyk-profile.tif
+  convert -size 40x30 gradient:red-blue -colorspace CMYK -depth 16 cmyk16.tif
 }
 
 # ---------------------------------------------------------------------------
@@ -165,6 +171,12 @@ check_outside() {
 check_profile() {
   exiftool -b -ICC_Profile "$1" >"$1.icc" 2>/dev/null
   cmp -s "$1.icc" "$2" || echo "its ICC profile ($(stat -c %s "$1.icc") bytes) is not $2 ($(stat -c %s "$2") bytes)"
+}
+
+# The output carries no ICC profile.
+check_no_profile() {
+  exiftool -b -ICC_Profile "$1" >"$1.icc" 2>/dev/null
+  [ ! -s "$1.icc" ] || echo "it carries an ICC profile of $(stat -c %s "$1.icc") bytes"
 }
 
 check_dpi() {
@@ -310,6 +322,8 @@ gif disposed to screen    dispose-background.gif png --frame+3 pixel:0,0=srgba(2
 gif disposed to previous  dispose-previous.gif png --frame+3 pixel:0,0=srgb(255,0,0);pixel:7,7=srgb(255,0,0);pixel:27,17=srgb(0,255,0)
 two-page tiff             two-pages.tif   png   -        warn:has 2 pages;size:20x10
 two-page tiff, page 2     two-pages.tif   png   --frame+2 size:30x15;pixel:0,0=srgb(255,255,0)
+cmyk tiff profile to jpeg cmyk-profile.tif jpg  -        no_profile:-
+cmyk tiff profile to tiff cmyk-profile.tif tif  -        no_profile:-
 EOF
 )
 
@@ -335,6 +349,7 @@ run_row() {
       outside) problem=$(check_outside "$out" "$arg") ;;
       region) problem=$(check_region "$out" "$arg") ;;
       profile) problem=$(check_profile "$out" "$arg") ;;
+      no_profile) problem=$(check_no_profile "$out") ;;
       dpi) problem=$(check_dpi "$out" "$arg") ;;
       tag) problem=$(check_tag "$out" "$arg") ;;
       colour_type) problem=$(check_colour_type "$out" "$arg") ;;
@@ -377,6 +392,7 @@ refusals=$(cat <<'EOF'
 --frame+3+two-frames.gif+refused.png|--frame 3 is not in 'two-frames.gif', which has 2 frames
 --frame+2+photo.png+refused.png|--frame 2 is not in 'photo.png', which has 1 frame
 --frame+3+two-pages.tif+refused.png|--frame 3 is not in 'two-pages.tif', which has 2 pages
+cmyk16.tif+refused.png|cannot read 'cmyk16.tif': a 16-bit CMYK TIFF is not supported
 EOF
 )
 while IFS='|' read -r options message; do
@@ -388,11 +404,11 @@ while IFS='|' read -r options message; do
     fail "refusal '${options//+/ }': exit $status, $(cat refused.err)"
 done <<<"$refusals"
 
-# File names with letters outside ASCII and outside the ANSI code page, with
-# the C locale (its UTF-8 form: under plain C, Wine itself cannot hand such
-# a name to a program). A narrow path would lose the Greek and Cyrillic.
+# File names with letters outside ASCII and outside the ANSI code page,
+# under the C locale, whose character set has none of them. A narrow path
+# would lose the Greek and Cyrillic.
 status=0
-env LANG=C.UTF-8 LC_ALL=C.UTF-8 "$ROOT/scripts/wine" "$fxhost" apply --quiet "${keep[@]}" \
+env LANG=C LC_ALL=C "$ROOT/scripts/wine" "$fxhost" apply --quiet "${keep[@]}" \
   "Bücher λόγος жук.jpg" "Ergebnis λ ж.png" >non-ascii.log 2>&1 || status=$?
 [ "$status" -eq 0 ] && [ "$(identify -format '%wx%h' "Ergebnis λ ж.png" 2>/dev/null)" = 96x64 ] ||
   fail "non-ASCII names under the C locale: exit $status, $(head -c 300 non-ascii.log)"

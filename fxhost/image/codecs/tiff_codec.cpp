@@ -137,6 +137,30 @@ std::string ReadReason(const TiffHandle& tiff, FILE* file)
     return "the file is damaged (" + message + ")";
 }
 
+// The kind of pixels a photometric interpretation names, for messages.
+std::string PhotometricName(uint16_t photometric)
+{
+    switch (photometric) {
+    case PHOTOMETRIC_MINISWHITE:
+    case PHOTOMETRIC_MINISBLACK:
+        return "grey";
+    case PHOTOMETRIC_RGB:
+        return "RGB";
+    case PHOTOMETRIC_PALETTE:
+        return "palette";
+    case PHOTOMETRIC_SEPARATED:
+        return "CMYK";
+    case PHOTOMETRIC_YCBCR:
+        return "YCbCr";
+    case PHOTOMETRIC_CIELAB:
+    case PHOTOMETRIC_ICCLAB:
+    case PHOTOMETRIC_ITULAB:
+        return "Lab";
+    default:
+        return "photometric " + std::to_string(photometric);
+    }
+}
+
 // The layout of the page being read and how fxhost reads it.
 struct TiffLayout {
     uint32_t width = 0, height = 0;
@@ -341,12 +365,21 @@ template <class Sink> bool ReadDirect(TIFF* tiff, const TiffLayout& layout, Sink
 
 // Reads through libtiff's RGBA reader in bands; its pixels come
 // premultiplied, so alpha is taken out again.
-bool ReadRgba(TIFF* tiff, TiffLayout& layout, Image& image, RowPlacer& placer)
+bool ReadRgba(TIFF* tiff, const std::wstring& path, TiffLayout& layout, Image& image,
+              RowPlacer& placer)
 {
-    char message[1024];
+    char message[1024] = "";
     TIFFRGBAImage reader;
-    if (!TIFFRGBAImageBegin(&reader, tiff, 0, message))
-        return false;
+    // The reader refuses layouts it has no conversion for (16-bit CMYK, odd
+    // sample counts) before anything is read: the file is not damaged.
+    if (!TIFFRGBAImageOK(tiff, message) || !TIFFRGBAImageBegin(&reader, tiff, 0, message)) {
+        std::string detail = message;
+        if (detail.compare(0, 7, "Sorry, ") == 0)
+            detail.erase(0, 7);
+        FailRead(path, "a " + std::to_string(layout.bits) + "-bit " +
+                           PhotometricName(layout.photometric) + " TIFF is not supported" +
+                           (detail.empty() ? "" : " (" + detail + ")"));
+    }
     // Rows in file order: fxhost applies the orientation itself.
     reader.req_orientation = ORIENTATION_TOPLEFT;
     reader.orientation = ORIENTATION_TOPLEFT;
@@ -387,11 +420,13 @@ bool HasAlphaForRgba(TIFF* tiff, const TiffLayout& layout)
            (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA);
 }
 
-void TakeMetadata(TIFF* tiff, ImageMetadata& metadata)
+void TakeMetadata(TIFF* tiff, const TiffLayout& layout, ImageMetadata& metadata)
 {
     uint32_t length = 0;
     void* data = nullptr;
-    if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &length, &data) && data && length)
+    // A CMYK page's profile does not describe the RGB pixels fxhost makes of it.
+    if (layout.photometric != PHOTOMETRIC_SEPARATED &&
+        TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &length, &data) && data && length)
         metadata.icc.assign((const uint8_t*)data, (const uint8_t*)data + length);
     if (TIFFGetField(tiff, TIFFTAG_XMLPACKET, &length, &data) && data && length)
         metadata.xmp.assign((const char*)data, length);
@@ -460,11 +495,9 @@ Image ReadTiffFile(const std::wstring& path, const ReadOptions& options)
     if (!layout.direct)
         layout.channels = HasAlphaForRgba(tiff, layout) ? 4 : 3;
     auto metadata = std::make_shared<ImageMetadata>();
-    TakeMetadata(tiff, *metadata);
+    TakeMetadata(tiff, layout, *metadata);
     Image image =
         AllocateShown(path, layout.width, layout.height, layout.channels, layout.orientation);
-    if (layout.bits == 16)
-        WarnDepthReduced(path);
     RowPlacer placer(image, layout.orientation);
     std::vector<uint8_t> row((size_t)layout.width * layout.channels);
     const bool read = layout.direct
@@ -475,9 +508,11 @@ Image ReadTiffFile(const std::wstring& path, const ReadOptions& options)
                                            if (!direct)
                                                placer.Place((int)y, row.data());
                                        })
-                          : ReadRgba(tiff, layout, image, placer);
+                          : ReadRgba(tiff, path, layout, image, placer);
     if (!read)
         FailRead(path, ReadReason(handle, file.Get()));
+    if (layout.bits == 16)
+        WarnDepthReduced(path);
     metadata->exif = ExifOf(tiff, file.Get());
     metadata->xmp = MakeXmpUpright(metadata->xmp);
     image.metadata = metadata;
