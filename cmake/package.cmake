@@ -42,6 +42,24 @@ endforeach()
 file(READ ${CMAKE_FIND_ROOT_PATH}/include/zlib.h zlib_header LIMIT 2000)
 string(REGEX MATCH "Copyright \\(C\\)[^*]*" zlib_license "${zlib_header}")
 file(APPEND ${FX_RELEASE_DIR}/THIRD-PARTY.txt "\n---- zlib ----\n\n  ${zlib_license}\n")
+# The compilers' runtime, linked into every file: the copyright files of
+# the packages that ship it.
+set(FX_MINGW_COPYRIGHT /usr/share/doc/mingw-w64-common/copyright CACHE FILEPATH
+    "The mingw-w64 runtime's copyright file, for the release's third-party list")
+set(FX_GCC_COPYRIGHT /usr/share/doc/gcc-mingw-w64-base/copyright CACHE FILEPATH
+    "GCC's copyright file (its runtime library exception), for the release's third-party list")
+foreach(part "mingw-w64 runtime|${FX_MINGW_COPYRIGHT}" "GCC runtime|${FX_GCC_COPYRIGHT}")
+  string(REPLACE "|" ";" part "${part}")
+  list(GET part 0 name)
+  list(GET part 1 path)
+  if(EXISTS ${path})
+    file(READ ${path} text)
+  else()
+    message(WARNING "${path} is missing: the release's THIRD-PARTY.txt lacks the ${name}'s licence")
+    set(text "(missing from the machine that made this release: ${path})\n")
+  endif()
+  file(APPEND ${FX_RELEASE_DIR}/THIRD-PARTY.txt "\n---- ${name} ----\n\n${text}")
+endforeach()
 
 install(FILES ${release_files} ${FX_RELEASE_DIR}/README.txt ${FX_RELEASE_DIR}/THIRD-PARTY.txt
               ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/CHANGELOG

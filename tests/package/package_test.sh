@@ -36,6 +36,12 @@ release=$work/release
 for file in CircularRipple.dll ORBFRM40.dll fxhost.exe README.txt LICENSE CHANGELOG THIRD-PARTY.txt; do
   [ -s "$release/$file" ] || fail "the release has no $file"
 done
+# Every third-party part's licence is in the list.
+for section in libjpeg-turbo.md libpng.txt libtiff.md zlib "mingw-w64 runtime" "GCC runtime"; do
+  grep -qF -- "---- $section ----" "$release/THIRD-PARTY.txt" || fail "THIRD-PARTY.txt lacks the $section licence"
+done
+grep -q "Redistributions in binary form must reproduce" "$release/THIRD-PARTY.txt" && grep -qi "runtime library exception" "$release/THIRD-PARTY.txt" ||
+  fail "THIRD-PARTY.txt lacks the runtime's licence texts"
 
 # Registered from the unpacked folder, the module is listed with its path there.
 wine_ "$release/fxhost.exe" register "$release/CircularRipple.dll" >"$work/register.log" 2>&1 ||
