@@ -40,6 +40,10 @@ static bool EditValueOption(const std::wstring& arg, ArgCursor& cursor, EditOpti
         options.apply.params = cursor.Value();
     else if (arg == L"--rect")
         options.apply.rect = RectValue(cursor.Value());
+    else if (arg == L"--frame")
+        options.apply.frame = IntOptionValue(arg, cursor.Value());
+    else if (arg == L"--jpeg-quality")
+        options.apply.jpegQuality = IntOptionValue(arg, cursor.Value());
     else if (arg == L"--screenshot")
         options.screenshot = cursor.Value();
     else if (arg == L"--split")
@@ -70,6 +74,7 @@ EditOptions ParseEditOptions(const std::vector<std::wstring>& args)
     }
     if (files.empty() || files.size() > 2)
         FailInput("edit needs an INPUT file and takes at most one OUTPUT (see fxhost edit --help)");
+    CheckFileOptions(options.apply);
     options.apply.input = files[0];
     if (files.size() == 2)
         options.apply.output = files[1];

@@ -12,6 +12,7 @@ static const char kUsageQuery[] = "Usage: fxhost query [--module PATH]\n";
 static const char kUsageList[] = "Usage: fxhost list\n";
 static const char kUsageEdit[] =
     "Usage: fxhost edit [--module PATH] [--params \"D C W Q\"] [--rect L,T,R,B]\n"
+    "                   [--frame N] [--jpeg-quality N]\n"
     "                   [--split P] [--zoom 100|fit] [--center X,Y]\n"
     "                   [--screenshot FILE.png] INPUT [OUTPUT]\n";
 static const char kUsageRegister[] = "Usage: fxhost register [MODULE]\n";
@@ -22,6 +23,7 @@ static const char kGeneralUsage[] =
     "       fxhost query [--module PATH]\n"
     "       fxhost list\n"
     "       fxhost edit [--module PATH] [--params \"D C W Q\"] [--rect L,T,R,B]\n"
+    "                   [--frame N] [--jpeg-quality N]\n"
     "                   [--split P] [--zoom 100|fit] [--center X,Y]\n"
     "                   [--screenshot FILE.png] INPUT [OUTPUT]\n"
     "       fxhost register [MODULE]\n"
@@ -153,7 +155,10 @@ static const char kEditText[] =
 static const char kEditOptions[] =
     "  --params \"D C W Q\"   the parameter text the dialog starts from (default:\n"
     "                       the module's)\n"
-    "  --rect L,T,R,B       the effect rectangle, inclusive (default: whole image)\n";
+    "  --rect L,T,R,B       the effect rectangle, inclusive (default: whole image)\n"
+    "  --frame N            the frame of a GIF or page of a TIFF to open, from 1\n"
+    "  --jpeg-quality N     the quality of Apply's JPEG output, 1 to 100 (default:\n"
+    "                       the input JPEG's, else 92)\n";
 
 // edit's own options, in the general help as in edit's.
 static const char kEditViewOptions[] =
@@ -196,8 +201,10 @@ static std::string GeneralHelp()
 {
     return std::string(kGeneralUsage) + "\nOptions of apply and query:\n" + kModuleOption +
            "Options of apply:\n" + kApplyOptions + "\n" + kBatch + "\n" +
-           "Options of edit, besides apply's --module, --params and --rect:\n" + kEditViewOptions +
-           "\n" + kParameterWarnings + "\n" + kImages + "\n" + kWriting + kExitStatus;
+           "Options of edit, besides apply's --module, --params, --rect, --frame and\n"
+           "--jpeg-quality (for Apply's JPEG):\n" +
+           kEditViewOptions + "\n" + kParameterWarnings + "\n" + kImages + "\n" + kWriting +
+           kExitStatus;
 }
 
 std::string HelpText(std::optional<Command> topic)

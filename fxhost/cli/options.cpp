@@ -8,7 +8,7 @@
 // The fields of the parameter text "D C W Q" that the friendly options give.
 enum ParameterField { kDegreesField, kClockwiseField, kWidthField, kQualityField, kFieldCount };
 
-static int32_t IntValue(const std::wstring& option, const std::wstring& text)
+int32_t IntOptionValue(const std::wstring& option, const std::wstring& text)
 {
     int32_t value;
     if (!ParseInt32(text, &value))
@@ -72,23 +72,23 @@ static bool ApplyValueOption(const std::wstring& arg, ArgCursor& cursor, ApplyOp
     else if (arg == L"--params")
         options.params = cursor.Value();
     else if (arg == L"--degrees")
-        options.degrees = IntValue(arg, cursor.Value());
+        options.degrees = IntOptionValue(arg, cursor.Value());
     else if (arg == L"--width")
-        options.width = IntValue(arg, cursor.Value());
+        options.width = IntOptionValue(arg, cursor.Value());
     else if (arg == L"--rect")
         options.rect = RectValue(cursor.Value());
     else if (arg == L"--background")
         options.background = BackgroundValue(cursor.Value());
     else if (arg == L"--pixel-type")
-        options.pixelType = IntValue(arg, cursor.Value());
+        options.pixelType = IntOptionValue(arg, cursor.Value());
     else if (arg == L"--frame")
-        options.frame = IntValue(arg, cursor.Value());
+        options.frame = IntOptionValue(arg, cursor.Value());
     else if (arg == L"--jpeg-quality")
-        options.jpegQuality = IntValue(arg, cursor.Value());
+        options.jpegQuality = IntOptionValue(arg, cursor.Value());
     else if (arg == L"-o" || arg == L"--output-dir")
         options.outputDir = cursor.Value();
     else if (arg == L"-j" || arg == L"--jobs")
-        options.jobs = IntValue(arg, cursor.Value());
+        options.jobs = IntOptionValue(arg, cursor.Value());
     else if (arg == L"--format")
         options.format = cursor.Value();
     else
@@ -138,6 +138,14 @@ static bool HasFriendlyOptions(const ApplyOptions& options)
     return options.degrees || options.width || options.counterClockwise || options.highQuality;
 }
 
+void CheckFileOptions(const ApplyOptions& options)
+{
+    if (options.frame && *options.frame < 1)
+        FailInput("--frame takes a frame number from 1, not " + std::to_string(*options.frame));
+    if (options.jpegQuality && (*options.jpegQuality < 1 || *options.jpegQuality > 100))
+        FailInput("--jpeg-quality takes 1 to 100, not " + std::to_string(*options.jpegQuality));
+}
+
 static void CheckApplyOptions(const ApplyOptions& options, size_t files)
 {
     CheckBatchOptions(options, files);
@@ -151,10 +159,7 @@ static void CheckApplyOptions(const ApplyOptions& options, size_t files)
     if (options.pixelType && *options.pixelType != 0 && *options.pixelType != 1 &&
         *options.pixelType != 3 && *options.pixelType != 4)
         FailInput("--pixel-type takes 0, 1, 3 or 4");
-    if (options.frame && *options.frame < 1)
-        FailInput("--frame takes a frame number from 1, not " + std::to_string(*options.frame));
-    if (options.jpegQuality && (*options.jpegQuality < 1 || *options.jpegQuality > 100))
-        FailInput("--jpeg-quality takes 1 to 100, not " + std::to_string(*options.jpegQuality));
+    CheckFileOptions(options);
 }
 
 static ApplyOptions ParseApply(ArgCursor cursor)

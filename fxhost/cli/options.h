@@ -84,6 +84,12 @@ CommandLine ParseCommandLine(const std::vector<std::wstring>& args);
 EditOptions ParseEditOptions(const std::vector<std::wstring>& args);
 // "L,T,R,B" as an effect rectangle; throws a usage HostError.
 EffectRect RectValue(const std::wstring& text);
+// An option's value as a 32-bit whole number; throws a usage HostError
+// naming the option.
+int32_t IntOptionValue(const std::wstring& option, const std::wstring& text);
+// The ranges of --frame and --jpeg-quality, which apply and edit share;
+// throws a usage HostError naming the first value out of range.
+void CheckFileOptions(const ApplyOptions& options);
 // The parameter text the options ask for: --params as given; none when no
 // option asks (the module then starts from its defaults); otherwise the
 // module's default text, which moduleDefaults gives (asked only then), with

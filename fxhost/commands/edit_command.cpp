@@ -120,7 +120,8 @@ int RunEdit(const EditOptions& options)
     ComSession com;
     InitCommonControlClasses();
 
-    Image image = ReadImage(options.apply.input);
+    Image image = ReadImage(options.apply.input,
+                            {options.apply.frame.value_or(1), options.apply.frame.has_value()});
     const EffectSettings settings = ChooseSettings(options.apply, image, module);
     if (!options.apply.output.empty())
         CheckFormatHolds(OutputFormatOf(options.apply.output), image.channels,

@@ -79,7 +79,7 @@ void EditWindow::RenderAndWrite(const std::wstring& output, const std::wstring& 
         SetStatus(L"Writing " + shownName + L"...");
         state.ShowDone();
     }
-    WriteImage(output, destination);
+    WriteImage(output, destination, {m_options.apply.jpegQuality});
     wchar_t time[64];
     swprintf(time, 64, L" (render %.3f s)", outcome.applySeconds);
     SetStatus(L"Wrote " + shownName + L" with " + what + L" " + RectOption(settings.rect) + time);

@@ -50,6 +50,9 @@ TEST_F(EditCommandTest, RefusedCommandLinesSayWhyAndOpenNoWindow)
         {{L"edit", L"--center", L"-1,5", in}, "--center takes two whole numbers X,Y"},
         {{L"edit", L"--zoom", L"100", L"--center", L"60,10", in},
          "--center 60,10 lies outside the 60 x 40 picture"},
+        {{L"edit", L"--frame", L"0", in}, "--frame takes a frame number from 1, not 0"},
+        {{L"edit", L"--frame", L"2", in}, "--frame 2 is not in 'input.png', which has 1 frame"},
+        {{L"edit", L"--jpeg-quality", L"101", in, L"out.jpg"}, "--jpeg-quality takes 1 to 100"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

@@ -14,6 +14,7 @@
 #include "edit_test_images.h"
 #include "edit_window_fixture.h"
 #include "iat_patch.h"
+#include "image/codecs/metadata.h"
 #include "image/image_io.h"
 
 namespace
@@ -166,6 +167,22 @@ TEST_F(EditWindowTest, ApplyWritesTheFullSizeRender)
     const std::wstring status = m_window->StatusText();
     EXPECT_EQ(status.find(L"Wrote "), 0u) << Narrow(status);
     EXPECT_EQ(ImageDifference(ApplyRender("90 1 30 0"), ReadImage(m_options.apply.output)), "");
+}
+
+// Apply writes a JPEG at the quality of --jpeg-quality, read back from its
+// quantisation tables.
+TEST_F(EditWindowTest, ApplyWritesAJpegAtTheQualityAsked)
+{
+    Open(60, 40, nullptr, SIZE{800, 600}, L"input.png", L"output.jpg");
+    for (int quality : {40, 97}) {
+        SCOPED_TRACE(quality);
+        m_options.apply.jpegQuality = quality;
+        m_window->Apply();
+        ASSERT_EQ(m_window->StatusText().find(L"Wrote "), 0u) << Narrow(m_window->StatusText());
+        const Image written = ReadImage(m_options.apply.output);
+        ASSERT_TRUE(written.metadata);
+        EXPECT_EQ(written.metadata->jpegQuality, quality);
+    }
 }
 
 TEST_F(EditWindowTest, ApplyNeverOverwritesTheInput)
