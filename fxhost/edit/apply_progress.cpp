@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "base/host_error.h"
+
 // Paints of the bar per second, at most.
 static const int kStepsPerSecond = 30;
 
@@ -46,6 +48,16 @@ int __cdecl ApplyProgress::Callback(int position, int range, int)
         return 0;
     s_active->Step(position, range);
     return s_active->m_cancelled ? 1 : 0;
+}
+
+void ApplyProgress::Rows(int64_t done, int64_t total)
+{
+    if (!s_active)
+        return;
+    // Image heights fit an int.
+    s_active->Step((int)done, (int)total);
+    if (s_active->m_cancelled)
+        throw HostError(kExitCancelled, "cancelled while writing; nothing written");
 }
 
 // Everything here is cheap until the interval has passed: the module calls

@@ -1,16 +1,18 @@
 // The modal state of a running Apply. While it lasts, the module's progress
-// callback feeds a bar in the status line, repainted at most 30 times a
-// second, and the input that arrives is handled here only: a click on
-// Cancel or Esc cancels the render through the callback, everything else
-// is dropped, so that nothing acts once Apply is over. The window holds the
-// mouse meanwhile, so that no input reaches the module's dialog while the
-// module renders. The state shows itself (bar, Cancel, greyed buttons) only
-// once the render has run for one repaint interval: a short Apply changes
-// nothing on the screen but its result.
+// callback and then the writer's row reports feed a bar in the status line,
+// repainted at most 30 times a second, and the input that arrives is handled
+// here only: a click on Cancel or Esc cancels the render through the
+// callback, or the write between its rows; everything else is dropped, so
+// that nothing acts once Apply is over. The window holds the mouse
+// meanwhile, so that no input reaches the module's dialog while the module
+// renders. The state shows itself (bar, Cancel, greyed buttons) only once
+// Apply has run for one repaint interval: a short Apply changes nothing on
+// the screen but its result.
 #pragma once
 
 #include <windows.h>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -31,6 +33,10 @@ class ApplyProgress
     // The progress callback for the module: position rows of range are
     // done. Non-zero asks the module to stop (after Cancel or Esc).
     static int __cdecl Callback(int position, int range, int flag);
+    // The rows listener for the write after the render: the bar follows the
+    // rows written, and after Cancel or Esc it throws the "cancelled"
+    // HostError, which leaves the output unwritten.
+    static void Rows(int64_t done, int64_t total);
 
     void Cancel() { m_cancelled = true; }
     bool Cancelled() const { return m_cancelled; }

@@ -10,6 +10,7 @@
 
 #include "base/file_path.h"
 #include "base/host_error.h"
+#include "base/row_progress.h"
 #include "base/text_util.h"
 #include "edit/apply_progress.h"
 #include "edit/edit_window.h"
@@ -46,6 +47,12 @@ struct ApplyingScope {
     ~ApplyingScope() { slot = nullptr; }
 };
 
+// The codecs' row reports go to one listener while this lasts.
+struct RowsListenerScope {
+    explicit RowsListenerScope(RowsListener listener) { SetRowsListener(listener); }
+    ~RowsListenerScope() { SetRowsListener(nullptr); }
+};
+
 void EditWindow::RenderAndWrite(const std::wstring& output, const std::wstring& shownName)
 {
     const ImageFormat format = OutputFormatOf(output);
@@ -79,7 +86,16 @@ void EditWindow::RenderAndWrite(const std::wstring& output, const std::wstring& 
         SetStatus(L"Writing " + shownName + L"...");
         state.ShowDone();
     }
-    WriteImage(output, destination, {m_options.apply.jpegQuality});
+    // The write can be cancelled too: the bar follows its rows.
+    try {
+        RowsListenerScope rows(&ApplyProgress::Rows);
+        WriteImage(output, destination, {m_options.apply.jpegQuality});
+    } catch (const HostError&) {
+        if (!state.Cancelled())
+            throw;
+        SetStatus(L"Apply cancelled: nothing written");
+        return;
+    }
     wchar_t time[64];
     swprintf(time, 64, L" (render %.3f s)", outcome.applySeconds);
     SetStatus(L"Wrote " + shownName + L" with " + what + L" " + RectOption(settings.rect) + time);

@@ -1,5 +1,5 @@
-// Apply's modal state: Esc, Cancel or a close request during the render
-// cancel it and nothing is written; any other input that arrives during
+// Apply's modal state: Esc, Cancel or a close request during the render,
+// or Esc during the write, cancel it and nothing is written; any other input that arrives during
 // Apply is used up there and acts neither then nor afterwards; the bar is
 // painted at most 30 times a second. The input is posted from inside the
 // running Apply, at each step of its bar, as a user's clicks and keys
@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "edit_window_fixture.h"
 #include "image/image_io.h"
@@ -128,6 +130,33 @@ TEST_F(ApplyStateTest, CancellingWritesNothingAndLeavesTheWindowUsable)
     Click(kIdApply);
     EXPECT_EQ(m_window->StatusText().find(L"Wrote "), 0u) << Narrow(m_window->StatusText());
     EXPECT_TRUE(OutputWritten());
+}
+
+// Esc while Apply writes its file stops the write: no output, no partial
+// file, and the window usable again.
+TEST_F(ApplyStateTest, EscWhileWritingLeavesNoFile)
+{
+    // Writers that report every row: their writes last many of the bar's steps.
+    for (const wchar_t* name : {L"output.tif", L"output.jpg"}) {
+        SCOPED_TRACE(Narrow(name));
+        m_options.apply.output = m_folder.Path(name);
+        bool pressed = false;
+        {
+            BarWatch watch(Bar(), [&] {
+                if (!pressed && m_window->StatusText().find(L"Writing ") == 0) {
+                    PostMessageW(m_window->Window(), WM_KEYDOWN, VK_ESCAPE, 0);
+                    pressed = true;
+                }
+            });
+            Click(kIdApply);
+        }
+        ASSERT_TRUE(pressed) << "the bar showed no step of the write";
+        EXPECT_FALSE(OutputWritten());
+        EXPECT_EQ(m_window->StatusText().find(L"Apply cancelled"), 0u)
+            << Narrow(m_window->StatusText());
+        EXPECT_EQ(m_folder.Files(), std::vector<std::wstring>{L"input.ppm"});
+        ExpectUsable();
+    }
 }
 
 // Clicks on the greyed buttons and keys that are shortcuts, at every step of
