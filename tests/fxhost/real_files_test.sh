@@ -76,7 +76,7 @@ EOF
 # The pictures: a noisy colour gradient is photo-like, the 4:4:4 JPEGs decode alike in every
 # decoder, so fxhost's pixels can be compared with ImageMagick's.
 make_fixtures() {
-  convert -size 96x64 -seed 7 gradient:orange-navy -type TrueColor -attenuate 0.6 +noise Gaussian -blur 0x1 -depth 8 -define png:color-type=2 photo.png
+  "$ROOT/scripts/busy-picture" photo.png 96x64 "real files" -define png:color-type=2
   convert photo.png -sampling-factor 1x1 -quality 95 photo444.jpg
   for o in 3 6; do
     cp photo444.jpg "orient$o.jpg"
