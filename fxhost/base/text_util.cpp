@@ -99,6 +99,25 @@ std::string Quoted(const std::wstring& path)
     return "'" + Utf8(path) + "'";
 }
 
+std::wstring CommandLineArgument(const std::wstring& arg)
+{
+    if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos)
+        return arg;
+    std::wstring quoted = L"\"";
+    size_t backslashes = 0;
+    for (wchar_t c : arg) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        quoted += c;
+    }
+    quoted.append(backslashes * 2, L'\\');
+    return quoted + L"\"";
+}
+
 std::vector<std::string> BlankSeparatedFields(const std::string& text)
 {
     std::vector<std::string> fields;

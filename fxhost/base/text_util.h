@@ -28,3 +28,6 @@ std::vector<std::string> BlankSeparatedFields(const std::string& text);
 std::string SystemMessage(unsigned long error);
 // "'<path>'" in UTF-8, for messages that name a file.
 std::string Quoted(const std::wstring& path);
+// One argument of a command line, quoted where it needs to be so that the
+// C runtime's parser gives it back as it is.
+std::wstring CommandLineArgument(const std::wstring& arg);

@@ -44,35 +44,15 @@ void CloseIfOpen(HANDLE& handle)
     handle = nullptr;
 }
 
-// One argument as the C runtime's command-line parser reads it back.
-std::wstring Quote(const std::wstring& arg)
-{
-    if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos)
-        return arg;
-    std::wstring quoted = L"\"";
-    size_t backslashes = 0;
-    for (wchar_t c : arg) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(backslashes * 2, L'\\');
-    return quoted + L"\"";
-}
-
 std::wstring WorkerCommandLine(const ApplyOptions& options)
 {
     wchar_t program[MAX_PATH * 2];
     const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH * 2);
     if (length == 0 || length >= MAX_PATH * 2)
         throw HostError(kExitUsage, "cannot find fxhost.exe itself to start the batch's workers");
-    std::wstring line = Quote(program) + L" apply " + kBatchWorkerFlag;
+    std::wstring line = CommandLineArgument(program) + L" apply " + kBatchWorkerFlag;
     for (const std::wstring& arg : options.optionArgs)
-        line += L" " + Quote(arg);
+        line += L" " + CommandLineArgument(arg);
     return line;
 }
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "base/text_util.h"
+
 namespace
 {
 
@@ -15,26 +17,6 @@ const DWORD kTimedOut = 0xDEAD;
 // one pair per run (a process fxhost leaves behind may keep its handles);
 // Files() leaves them out.
 const wchar_t kCapturePrefix[] = L"~";
-
-// One argument quoted the way the C runtime splits a command line.
-std::wstring Quote(const std::wstring& arg)
-{
-    if (!arg.empty() && arg.find_first_of(L" \t\"") == std::wstring::npos)
-        return arg;
-    std::wstring quoted = L"\"";
-    size_t backslashes = 0;
-    for (wchar_t c : arg) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        quoted.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        quoted += c;
-    }
-    quoted.append(backslashes * 2, L'\\');
-    return quoted + L"\"";
-}
 
 HANDLE CreateInheritable(const std::wstring& path)
 {
@@ -75,11 +57,7 @@ std::wstring BuiltFile(const wchar_t* name)
 
 std::string Narrow(const std::wstring& text)
 {
-    std::string result(text.size() * 4 + 1, '\0');
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), (int)text.size(), &result[0],
-                                         (int)result.size(), nullptr, nullptr);
-    result.resize(size > 0 ? size : 0);
-    return result;
+    return Utf8(text);
 }
 
 std::string ReadBytes(const std::wstring& path)
@@ -170,9 +148,9 @@ std::vector<std::wstring> ScratchFolder::Files() const
 FxhostRun ScratchFolder::Run(const std::vector<std::wstring>& args,
                              const std::vector<std::wstring>& environment)
 {
-    std::wstring command = Quote(BuiltFile(L"fxhost.exe"));
+    std::wstring command = CommandLineArgument(BuiltFile(L"fxhost.exe"));
     for (const std::wstring& arg : args)
-        command += L" " + Quote(arg);
+        command += L" " + CommandLineArgument(arg);
 
     const std::wstring outName = kCapturePrefix + std::to_wstring(++m_runs) + L"-stdout";
     const std::wstring errName = kCapturePrefix + std::to_wstring(m_runs) + L"-stderr";

@@ -29,6 +29,24 @@ std::string TextOf(const ApplyOptions& options, const char* defaults = kModuleDe
     return text ? "'" + *text + "'" : "none";
 }
 
+// A command line the parser refuses, and a piece of its usage error.
+struct Refusal {
+    std::vector<std::wstring> args;
+    const char* message;
+};
+
+void ExpectRefused(const Refusal& c)
+{
+    SCOPED_TRACE(c.message);
+    try {
+        ParseCommandLine(c.args);
+        ADD_FAILURE() << "accepted";
+    } catch (const HostError& error) {
+        EXPECT_EQ(kExitUsage, error.ExitCode());
+        EXPECT_NE(std::string::npos, std::string(error.what()).find(c.message)) << error.what();
+    }
+}
+
 TEST(FxhostOptions, ParameterTextFromParamsOrFriendlyOptions)
 {
     struct Case {
@@ -143,11 +161,7 @@ TEST(FxhostOptions, CommandsHelpAndVersion)
 
 TEST(FxhostOptions, RefusedCommandLinesNameTheProblem)
 {
-    struct Case {
-        std::vector<std::wstring> args;
-        const char* message;
-    };
-    const Case cases[] = {
+    const Refusal cases[] = {
         {Args({}), "no command"},
         {Args({L"paint"}), "unknown command 'paint'"},
         {Args({L"apply", L"a.png"}), "INPUT and an OUTPUT"},
@@ -177,16 +191,8 @@ TEST(FxhostOptions, RefusedCommandLinesNameTheProblem)
         {Args({L"query", L"--quiet"}), "unknown option '--quiet'"},
         {Args({L"list", L"extra"}), "list takes no arguments"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.message);
-        try {
-            ParseCommandLine(c.args);
-            ADD_FAILURE() << "accepted";
-        } catch (const HostError& error) {
-            EXPECT_EQ(kExitUsage, error.ExitCode());
-            EXPECT_NE(std::string::npos, std::string(error.what()).find(c.message)) << error.what();
-        }
-    }
+    for (const Refusal& c : cases)
+        ExpectRefused(c);
 }
 
 // Every option with a value takes it after '=' as well; what follows the
@@ -266,11 +272,7 @@ TEST(FxhostOptions, HelpOfEachCommandAndRegistration)
 
 TEST(FxhostOptions, MisusedEqualsAndRegistrationArgumentsAreRefused)
 {
-    struct Case {
-        std::vector<std::wstring> args;
-        const char* message;
-    };
-    const Case cases[] = {
+    const Refusal cases[] = {
         {Args({L"apply", L"--quiet=1", L"a", L"b"}), "option --quiet takes no value"},
         {Args({L"apply", L"--high-quality=yes", L"a", L"b"}), "--high-quality takes no value"},
         {Args({L"apply", L"--width=", L"a", L"b"}), "32-bit whole number"},
@@ -282,16 +284,8 @@ TEST(FxhostOptions, MisusedEqualsAndRegistrationArgumentsAreRefused)
         {Args({L"unregister", L"--module", L"a.dll"}), "unknown option '--module'"},
         {Args({L"help", L"paint"}), "unknown command 'paint'"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.message);
-        try {
-            ParseCommandLine(c.args);
-            ADD_FAILURE() << "accepted";
-        } catch (const HostError& error) {
-            EXPECT_EQ(kExitUsage, error.ExitCode());
-            EXPECT_NE(std::string::npos, std::string(error.what()).find(c.message)) << error.what();
-        }
-    }
+    for (const Refusal& c : cases)
+        ExpectRefused(c);
 }
 
 // Plain texts are read by fxhost as the module reads them; any other text

@@ -6,14 +6,6 @@
 
 const uint16_t kExifTextTags[7] = {270, 271, 272, 305, 306, 315, 33432};
 
-enum : uint16_t {
-    kTagOrientation = 274,
-    kTagExifIfd = 34665,
-    kTagGpsIfd = 34853,
-    kTagInteropIfd = 40965,
-};
-enum : uint16_t { kTypeAscii = 2, kTypeShort = 3, kTypeLong = 4 };
-
 // Directories deeper than this (an EXIF directory's interoperability one is
 // the deepest EXIF has) are not followed; nor entries of more bytes.
 static const int kMaxDepth = 3;

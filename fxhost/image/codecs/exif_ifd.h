@@ -9,6 +9,20 @@
 #include <string>
 #include <vector>
 
+// The EXIF tags and field types that fxhost reads or changes.
+enum : uint16_t {
+    kTagOrientation = 0x0112,
+    kTagXResolution = 0x011A,
+    kTagYResolution = 0x011B,
+    kTagResolutionUnit = 0x0128,
+    kTagExifIfd = 0x8769,
+    kTagGpsIfd = 0x8825,
+    kTagPixelXDimension = 0xA002,
+    kTagPixelYDimension = 0xA003,
+    kTagInteropIfd = 0xA005,
+};
+enum : uint16_t { kTypeAscii = 2, kTypeShort = 3, kTypeLong = 4, kTypeRational = 5 };
+
 // The ASCII tags of a picture's main directory that EXIF blocks carry, in
 // tag order: ImageDescription, Make, Model, Software, DateTime, Artist,
 // Copyright.

@@ -5,17 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-// EXIF tags and types this file reads or changes.
-enum : uint16_t {
-    kTagOrientation = 0x0112,
-    kTagXResolution = 0x011A,
-    kTagYResolution = 0x011B,
-    kTagResolutionUnit = 0x0128,
-    kTagExifIfd = 0x8769,
-    kTagPixelXDimension = 0xA002,
-    kTagPixelYDimension = 0xA003,
-};
-enum : uint16_t { kTypeShort = 3, kTypeLong = 4, kTypeRational = 5 };
+#include "image/codecs/exif_ifd.h"
 
 // A one-inch figure converted to a whole number per metre is off by at most
 // half a pixel per metre: 0.0127 per inch.
