@@ -7,11 +7,9 @@
 #include <string>
 #include <vector>
 
-enum class Command { Help, Version, Apply, Query, List, Edit, Register, Unregister };
+#include "base/geometry.h"
 
-struct EffectRect {
-    int32_t left, top, right, bottom; // inclusive
-};
+enum class Command { Help, Version, Apply, Query, List, Edit, Register, Unregister };
 
 struct ApplyOptions {
     std::wstring module; // empty: from --effect, or the default module
@@ -43,10 +41,6 @@ struct ApplyOptions {
 
 struct QueryOptions {
     std::wstring module; // empty: the default module
-};
-
-struct PicturePoint {
-    int32_t x, y; // picture pixels
 };
 
 // edit shares apply's --module, --params, --rect, INPUT and OUTPUT (which

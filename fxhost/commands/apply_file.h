@@ -7,7 +7,7 @@
 
 #include "cli/options.h"
 #include "image/output_file.h"
-#include "image/wic_io.h"
+#include "image/codecs/wic_io.h"
 #include "run/effect_module.h"
 
 // The module the options choose, loaded with its effect phase's exports,

@@ -11,11 +11,11 @@
 #include "base/text_util.h"
 #include "commands/commands.h"
 #include "edit/edit_window.h"
-#include "edit/window_picture.h"
+#include "edit/window/window_picture.h"
 #include "image/image_io.h"
 #include "image/output_file.h"
-#include "image/wic_io.h"
-#include "run/effect_choice.h"
+#include "image/codecs/wic_io.h"
+#include "commands/effect_choice.h"
 
 // The largest preview the window opens with; a smaller screen shrinks it.
 static const SIZE kMaxPreview = {800, 600};

@@ -5,7 +5,7 @@
 
 #include "base/text_util.h"
 #include "commands/commands.h"
-#include "run/registry_list.h"
+#include "run/registry/registry_list.h"
 
 static void PrintEffect(const RegisteredEffect& effect)
 {

@@ -4,7 +4,7 @@
 
 #include "base/text_util.h"
 #include "commands/commands.h"
-#include "run/registration.h"
+#include "run/registry/registration.h"
 
 // "Distortion>Circular Ripple (effect 3)", as far as the effect has both.
 static std::string EffectText(const RegisteredEffect& effect)

@@ -12,8 +12,8 @@
 #include "base/text_util.h"
 #include "edit/apply_progress.h"
 #include "edit/preview/preview_image.h"
-#include "edit/window_class.h"
-#include "edit/window_owner.h"
+#include "edit/window/window_class.h"
+#include "edit/window/window_owner.h"
 
 static const wchar_t kWindowClass[] = L"FxhostEdit";
 static const wchar_t kPanelClass[] = L"FxhostPanel";

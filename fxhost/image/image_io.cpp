@@ -17,10 +17,9 @@
 #include "image/codecs/png_codec.h"
 #include "image/codecs/tiff_codec.h"
 #include "image/file_handle.h"
-#include "image/netpbm_io.h"
+#include "image/codecs/netpbm_io.h"
 #include "image/output_file.h"
-#include "image/png_check.h"
-#include "image/wic_io.h"
+#include "image/codecs/wic_io.h"
 
 ImageFormat OutputFormatOf(const std::wstring& path)
 {

@@ -11,7 +11,7 @@
 #include "base/stop_request.h"
 #include "base/text_util.h"
 #include "image/image_io.h"
-#include "image/netpbm_io.h"
+#include "image/codecs/netpbm_io.h"
 #include "image/codecs/codec_support.h"
 #include "image/codecs/jpeg_codec.h"
 #include "image/codecs/png_codec.h"

@@ -6,7 +6,7 @@
 #include "edit_test_images.h"
 #include "fxhost_run.h"
 #include "image/image_io.h"
-#include "image/wic_io.h"
+#include "image/codecs/wic_io.h"
 
 namespace
 {

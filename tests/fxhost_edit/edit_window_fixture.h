@@ -15,7 +15,7 @@
 #include "edit/edit_window.h"
 #include "fxhost_run.h"
 #include "image/image.h"
-#include "image/wic_io.h"
+#include "image/codecs/wic_io.h"
 
 // Control ids of the module's dialog.
 const int kDegreesSlider = 200;

@@ -14,7 +14,7 @@
 #include "edit_test_images.h"
 #include "edit_window_fixture.h"
 #include "iat_patch.h"
-#include "image/codecs/metadata.h"
+#include "image/codecs/metadata/metadata.h"
 #include "image/image_io.h"
 
 namespace

@@ -7,9 +7,9 @@
 
 #include "edit/preview/preview_image.h"
 #include "edit/preview/preview_view.h"
-#include "edit/window_class.h"
-#include "edit/window_owner.h"
-#include "edit/window_picture.h"
+#include "edit/window/window_class.h"
+#include "edit/window/window_owner.h"
+#include "edit/window/window_picture.h"
 
 static const wchar_t kPreviewClass[] = L"FxhostPreview";
 // Room around the picture for the outline of a rectangle that covers it all.

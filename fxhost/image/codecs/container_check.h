@@ -1,6 +1,7 @@
-// Checks of BMP and GIF files before the platform's decoder reads them: it
-// fails on a short file with a bare E_FAIL, and reads a GIF cut short in
-// its last frame as if it were whole. These name the problem in words.
+// Checks of a file's container before its decoder reads it. The platform's
+// decoder fails on a short BMP with a bare E_FAIL and reads a GIF cut short
+// in its last frame as if it were whole; libpng reads past a damaged chunk
+// it does not need. These name the problem in words.
 #pragma once
 
 #include <cstddef>
@@ -16,3 +17,11 @@ void CheckBmpSize(const std::wstring& path);
 // Walks the GIF's blocks; throws a HostError naming the file when one is
 // cut short or unknown. The closing trailer byte is not needed.
 void CheckGifBlocks(const std::wstring& path);
+
+// True when the bytes begin with the eight-byte PNG signature.
+bool LooksLikePng(const uint8_t* start, size_t size);
+
+// Walks the chunks from the signature to IEND; throws a HostError (input)
+// naming the file when a chunk is cut short, overruns the file or fails its
+// CRC-32, or when the file ends before IEND.
+void CheckPngChunks(const std::wstring& path);

@@ -22,7 +22,7 @@
 #include "base/row_progress.h"
 #include "base/text_util.h"
 #include "image/codecs/codec_support.h"
-#include "image/codecs/metadata.h"
+#include "image/codecs/metadata/metadata.h"
 
 static const int kDefaultQuality = 92;
 static const char kExifHeader[] = "Exif\0\0"; // 6 bytes

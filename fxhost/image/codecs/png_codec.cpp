@@ -22,7 +22,7 @@
 #include "base/stop_request.h"
 #include "base/text_util.h"
 #include "image/codecs/codec_support.h"
-#include "image/codecs/metadata.h"
+#include "image/codecs/metadata/metadata.h"
 
 // The keyword of the iTXt chunk that holds XMP.
 static const char kXmpKeyword[] = "XML:com.adobe.xmp";

@@ -16,8 +16,8 @@
 #include "base/row_progress.h"
 #include "base/text_util.h"
 #include "image/codecs/codec_support.h"
-#include "image/codecs/exif_ifd.h"
-#include "image/codecs/metadata.h"
+#include "image/codecs/metadata/exif_ifd.h"
+#include "image/codecs/metadata/metadata.h"
 
 // Written strips hold about this many bytes: large enough for Deflate to
 // find its matches, small enough to be cheap to hold.

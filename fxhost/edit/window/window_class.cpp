@@ -1,5 +1,5 @@
 // Registering fxhost's window classes once.
-#include "edit/window_class.h"
+#include "edit/window/window_class.h"
 
 void RegisterWindowClass(const wchar_t* name, WNDPROC procedure, HBRUSH background, HICON icon,
                          UINT style)

@@ -11,7 +11,7 @@
 #include "base/stop_request.h"
 #include "base/text_util.h"
 #include "commands/apply_file.h"
-#include "commands/batch_protocol.h"
+#include "commands/batch/batch_protocol.h"
 #include "commands/commands.h"
 #include "image/image_io.h"
 #include "image/output_file.h"

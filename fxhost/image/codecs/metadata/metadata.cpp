@@ -1,11 +1,11 @@
 // EXIF blocks read and patched in place (only values that fit their entry
 // change, so no offset in the block moves), and the XMP orientation edit.
-#include "image/codecs/metadata.h"
+#include "image/codecs/metadata/metadata.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "image/codecs/exif_ifd.h"
+#include "image/codecs/metadata/exif_ifd.h"
 
 // A one-inch figure converted to a whole number per metre is off by at most
 // half a pixel per metre: 0.0127 per inch.

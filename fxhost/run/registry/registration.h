@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "run/registry_list.h"
+#include "run/registry/registry_list.h"
 
 // What a registration or its removal touched: the module's file and its
 // effects (menu entries paired with their records).

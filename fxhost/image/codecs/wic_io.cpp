@@ -1,6 +1,6 @@
 // Decoding through WIC into the three layouts fxhost's images use, and the
 // composition of GIF frames on their logical screen.
-#include "image/wic_io.h"
+#include "image/codecs/wic_io.h"
 
 #include <wincodec.h>
 #include <windows.h>

@@ -1,6 +1,6 @@
 // Netpbm reading and writing: header parsing for P5, P6 and P7, then one
 // read or write of the packed pixel rows.
-#include "image/netpbm_io.h"
+#include "image/codecs/netpbm_io.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Screenshots through GDI: the window's pixels are copied from its window
 // DC into a 32-bit DIB section and repacked as RGB.
-#include "edit/window_picture.h"
+#include "edit/window/window_picture.h"
 
 #include "base/host_error.h"
 

@@ -1,5 +1,5 @@
 // The checks and names of a batch's files, and its number of workers.
-#include "commands/batch_plan.h"
+#include "commands/batch/batch_plan.h"
 
 #include <windows.h>
 

@@ -1,5 +1,5 @@
 // The module and the render settings that apply's and edit's options choose.
-#include "run/effect_choice.h"
+#include "commands/effect_choice.h"
 
 #include <cstdio>
 
@@ -11,7 +11,7 @@
 #include "run/effect_module.h"
 #include "run/module_defaults.h"
 #include "run/progress.h"
-#include "run/registry_list.h"
+#include "run/registry/registry_list.h"
 
 std::wstring ChooseModule(const ApplyOptions& options)
 {

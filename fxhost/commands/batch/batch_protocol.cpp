@@ -1,5 +1,5 @@
 // The line format of a batch's pipes.
-#include "commands/batch_protocol.h"
+#include "commands/batch/batch_protocol.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 // Directory copies between TIFF-structured sources (an EXIF block in
 // memory, a TIFF file) and new TIFF-structured bytes.
-#include "image/codecs/exif_ifd.h"
+#include "image/codecs/metadata/exif_ifd.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 // DllRegisterServer through fxhost, and the removal of a module's entries.
-#include "run/registration.h"
+#include "run/registry/registration.h"
 
 #include <windows.h>
 

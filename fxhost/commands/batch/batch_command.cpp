@@ -17,8 +17,8 @@
 #include "base/host_error.h"
 #include "base/stop_request.h"
 #include "base/text_util.h"
-#include "commands/batch_plan.h"
-#include "commands/batch_protocol.h"
+#include "commands/batch/batch_plan.h"
+#include "commands/batch/batch_protocol.h"
 #include "commands/commands.h"
 #include "run/progress.h"
 

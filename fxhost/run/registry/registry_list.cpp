@@ -1,5 +1,5 @@
 // Reading the effect registrations back from the registry.
-#include "run/registry_list.h"
+#include "run/registry/registry_list.h"
 
 #include <windows.h>
 
