@@ -10,7 +10,7 @@
 #include "base/host_error.h"
 #include "base/text_util.h"
 #include "image/image_io.h"
-#include "image/wic_io.h"
+#include "image/codecs/wic_io.h"
 
 static const int kWidth = 640;
 static const int kHeight = 480;
