@@ -4,6 +4,8 @@
 
 #include <fx/registry_layout.h>
 
+#include "image/formats.h"
+
 #define FX_HKLM_ROOT "HKEY_LOCAL_MACHINE\\" FX_REGISTRY_ROOT
 
 static const char kUsageApply[] = "Usage: fxhost apply [options] INPUT OUTPUT\n"
@@ -79,8 +81,8 @@ static const char kApplyOptions[] =
     "  --time               print the time FXApplyEffect took to stderr\n"
     "  -o, --output-dir DIR render every INPUT into DIR under its own file name\n"
     "                       (DIR is created if missing; its parent must exist)\n"
-    "  --format EXT         with -o: write DIR/STEM.EXT; EXT is png, jpg, tif, pgm,\n"
-    "                       ppm or pam (default: the input's own name)\n"
+    "  --format EXT         with -o: write DIR/STEM.EXT, EXT the extension of an\n"
+    "                       output format (default: the input's own name)\n"
     "  -j, --jobs N         with -o: N worker processes (default: the processors\n"
     "                       the machine runs at once, or FX_CPU_QUOTA if smaller)\n";
 
@@ -100,16 +102,15 @@ static const char kParameterWarnings[] =
     "one warning line on stderr saying what the module makes of it; fxhost still\n"
     "runs it.\n";
 
-static const char kImages[] =
-    "Images: PNG, JPEG and TIFF are read and written by fxhost's own codecs; BMP\n"
-    "and GIF are read through WIC; PGM (P5), PPM (P6) and PAM (P7, TUPLTYPE\n"
-    "GRAYSCALE, RGB or RGB_ALPHA) with maxval 255 by fxhost. The input's format\n"
-    "comes from its contents, the output's from its extension: .png .jpg .jpeg\n"
-    ".tif .tiff .pgm .ppm .pam (JPEG drops alpha). The picture is read as it is\n"
-    "shown (an EXIF orientation is applied; --rect refers to it) and written\n"
-    "upright. The ICC profile, EXIF, XMP, resolution and PNG text and colour\n"
-    "chunks go to the output where its format holds them. 16-bit samples become\n"
-    "8-bit.\n";
+// The images fxhost reads and writes, with the table of formats.
+static std::string ImagesText()
+{
+    return "Images: the input's format comes from its contents, the output's from its\n"
+           "extension. The picture is read as it is shown (an EXIF orientation is\n"
+           "applied; --rect refers to it) and written upright; what the input carries\n"
+           "besides its pixels goes to the output where its format keeps it.\n" +
+           FormatTableText();
+}
 
 static const char kWriting[] =
     "OUTPUT is checked (its folder exists and takes files) before anything is read.\n"
@@ -203,7 +204,7 @@ static std::string GeneralHelp()
            "Options of apply:\n" + kApplyOptions + "\n" + kBatch + "\n" +
            "Options of edit, besides apply's --module, --params, --rect, --frame and\n"
            "--jpeg-quality (for Apply's JPEG):\n" +
-           kEditViewOptions + "\n" + kParameterWarnings + "\n" + kImages + "\n" + kWriting +
+           kEditViewOptions + "\n" + kParameterWarnings + "\n" + ImagesText() + "\n" + kWriting +
            kExitStatus;
 }
 
@@ -216,7 +217,7 @@ std::string HelpText(std::optional<Command> topic)
         return std::string(kUsageApply) +
                "\nRenders the module's effect from INPUT into OUTPUT.\n\nOptions:\n" +
                kModuleOption + kApplyOptions + "\n" + kBatch + "\n" + kParameterWarnings + "\n" +
-               kImages + "\n" + kWriting + kExitStatus;
+               ImagesText() + "\n" + kWriting + kExitStatus;
     case Command::Query:
         return std::string(kUsageQuery) + kQueryText + kModuleOption;
     case Command::List:

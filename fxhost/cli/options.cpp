@@ -4,6 +4,7 @@
 #include "base/host_error.h"
 #include "base/text_util.h"
 #include "cli/arg_cursor.h"
+#include "image/formats.h"
 
 // The fields of the parameter text "D C W Q" that the friendly options give.
 enum ParameterField { kDegreesField, kClockwiseField, kWidthField, kQualityField, kFieldCount };
@@ -96,9 +97,6 @@ static bool ApplyValueOption(const std::wstring& arg, ArgCursor& cursor, ApplyOp
     return true;
 }
 
-// The extensions --format takes: one per output format.
-static const wchar_t* const kBatchFormats[] = {L"png", L"jpg", L"tif", L"pgm", L"ppm", L"pam"};
-
 static void CheckBatchOptions(const ApplyOptions& options, size_t files)
 {
     if (!options.outputDir) {
@@ -115,10 +113,9 @@ static void CheckBatchOptions(const ApplyOptions& options, size_t files)
         FailInput("--jobs takes a number of workers from 1, not " + std::to_string(*options.jobs));
     if (options.format.empty())
         return;
-    for (const wchar_t* format : kBatchFormats)
-        if (options.format == format)
-            return;
-    FailInput("--format takes png, jpg, tif, pgm, ppm or pam, not '" + Utf8(options.format) + "'");
+    if (!WrittenFormatOfExtension(options.format))
+        FailInput("--format takes " + PrimaryExtensionsText() + ", not '" + Utf8(options.format) +
+                  "'");
 }
 
 [[noreturn]] static void FailUnknown(const std::wstring& arg, const char* command)

@@ -1,5 +1,5 @@
-// fxhost apply: check the input and the output's place, read the image, run
-// the effect phase over a copy of it, write the copy. The output is written
+// fxhost apply: check the input and the output's place, read the image,
+// render it into a copy and write the copy. The output is written
 // under its partial name and takes its own only when complete, so an error,
 // a Ctrl-C or an end on the way leaves no output behind.
 #include <cstdio>
@@ -8,13 +8,12 @@
 #include "base/stop_request.h"
 #include "commands/apply_file.h"
 #include "commands/commands.h"
+#include "commands/effect_choice.h"
 #include "image/image_io.h"
 #include "image/output_file.h"
-#include "image/codecs/wic_io.h"
-#include "commands/effect_choice.h"
 #include "run/effect_module.h"
-#include "run/effect_run.h"
 #include "run/progress.h"
+#include "run/render_file.h"
 
 static void PrintTime(double seconds, const EffectRect& rect)
 {
@@ -22,22 +21,6 @@ static void PrintTime(double seconds, const EffectRect& rect)
         ((double)rect.right - rect.left + 1) * ((double)rect.bottom - rect.top + 1);
     const double rate = seconds > 0 ? pixels / seconds / 1e6 : 0;
     fprintf(stderr, "render: %.3f s, %.1f Mpixel/s\n", seconds, rate);
-}
-
-static void CheckOutcome(const EffectOutcome& outcome)
-{
-    switch (outcome.result) {
-    case EffectResult::Done:
-        return;
-    case EffectResult::BeginFailed:
-        throw HostError(kExitEffectFailed, "the module's FXBeginEffect failed; nothing written");
-    case EffectResult::ApplyFailed:
-        throw HostError(kExitEffectFailed, "the effect failed (FXApplyEffect returned 0); "
-                                           "nothing written");
-    case EffectResult::Cancelled:
-        break;
-    }
-    throw HostError(kExitCancelled, "cancelled; nothing written");
 }
 
 PreparedEffect::PreparedEffect(const ApplyOptions& options)
@@ -55,18 +38,10 @@ void ApplyFile(const PreparedEffect& effect, const ApplyOptions& options, const 
     progress.Enter(RunStage::Rendering);
     EffectSettings settings = ChooseSettings(options, source, effect.Module());
     settings.showProgress = settings.showProgress && showProgress;
-    CheckFormatHolds(OutputFormatOf(output.Path()), source.channels, output.Path());
-    Image destination = OutputCopy(source, output.Path());
-    const EffectOutcome outcome = RunEffect(effect.Exports(), source, destination, settings);
-    CheckOutcome(outcome);
-    // The source is done with: the encoder may want the memory.
-    source = Image();
-    ThrowIfStopped();
-    progress.Enter(RunStage::Writing);
-    // The output takes the rendered picture: a JPEG encoder gives its rows
-    // back as it holds them as coefficients, so the picture is not held twice.
-    output.WriteLast(std::move(destination), {options.jpegQuality});
-    output.Commit();
+    // The source is read for this output alone: it goes before the write.
+    const EffectOutcome outcome =
+        RenderFile(effect.Exports(), source, SourceAfterRender::Free, settings, output,
+                   {options.jpegQuality}, [&] { progress.Enter(RunStage::Writing); });
     progress.Finish();
     if (options.time)
         PrintTime(outcome.applySeconds, settings.rect);
@@ -78,9 +53,7 @@ int RunApply(const ApplyOptions& options)
     // The cheap checks of both files come first: no module is loaded and
     // nothing read before the output is known to have a place to go.
     CheckInputPath(options.input);
-    CheckOutputPath(options.output);
-    CheckOutputIsNotInput(options.input, options.output);
-    OutputFile output(options.output);
+    OutputFile output(options.output, options.input);
     const PreparedEffect effect(options);
     ThrowIfStopped();
     ApplyFile(effect, options, options.input, output, true);

@@ -10,12 +10,13 @@
 #include "base/host_error.h"
 #include "base/text_util.h"
 #include "commands/commands.h"
+#include "commands/effect_choice.h"
 #include "edit/edit_window.h"
 #include "edit/window/window_picture.h"
+#include "image/codecs/wic_io.h"
+#include "image/formats.h"
 #include "image/image_io.h"
 #include "image/output_file.h"
-#include "image/codecs/wic_io.h"
-#include "commands/effect_choice.h"
 
 // The largest preview the window opens with; a smaller screen shrinks it.
 static const SIZE kMaxPreview = {800, 600};

@@ -15,7 +15,9 @@
 #include "edit/apply_progress.h"
 #include "edit/edit_window.h"
 #include "edit/output_name.h"
-#include "image/image_io.h"
+#include "image/formats.h"
+#include "image/output_file.h"
+#include "run/render_file.h"
 
 // The save dialog opens in the input's folder with NAME-ripple.EXT, or
 // with the file it gave last time.
@@ -30,7 +32,8 @@ std::wstring EditWindow::AskOutputName()
     OPENFILENAMEW dialog = {};
     dialog.lStructSize = sizeof dialog;
     dialog.hwndOwner = m_window;
-    dialog.lpstrFilter = kOutputFilter;
+    const std::wstring filter = OutputFilterText();
+    dialog.lpstrFilter = filter.c_str();
     dialog.nFilterIndex = start.filterIndex;
     dialog.lpstrFile = name;
     dialog.nMaxFile = MAX_PATH;
@@ -55,15 +58,15 @@ struct RowsListenerScope {
 
 void EditWindow::RenderAndWrite(const std::wstring& output, const std::wstring& shownName)
 {
-    const ImageFormat format = OutputFormatOf(output);
-    CheckFormatHolds(format, m_image.channels, output);
-    CheckOutputIsNotInput(m_options.apply.input, output);
+    // The output's checks come before anything is rendered: its place, its
+    // format, that it is not the input, that its format holds the picture.
+    OutputFile file(output, m_options.apply.input);
+    file.CheckHolds(m_image.channels);
     EffectSettings settings = m_settings;
     settings.parameterText = m_parms.Text();
     settings.rect = m_preview.EffectRectangle();
     settings.showProgress = false;
     settings.progress = &ApplyProgress::Callback;
-    Image destination = CopyImage(m_image);
     const std::wstring what = L"--params \"" + Wide(settings.parameterText.value_or("")) + L"\"";
 
     ApplyProgress state(m_window, m_progress, m_cancel, ApplyStateWindows(), [&](bool shown) {
@@ -74,24 +77,24 @@ void EditWindow::RenderAndWrite(const std::wstring& output, const std::wstring& 
     });
     m_apply = &state;
     ApplyingScope scope{m_apply};
-    const EffectOutcome outcome = RunEffect(m_effect, m_image, destination, settings);
-    // A cancel at the last row still cancels: a cancelled Apply writes nothing.
-    if (state.Cancelled()) {
-        SetStatus(L"Apply cancelled: nothing written");
-        return;
-    }
-    if (outcome.result != EffectResult::Done)
-        throw HostError(kExitEffectFailed, "the effect failed; nothing written");
-    if (state.Shown()) {
-        SetStatus(L"Writing " + shownName + L"...");
-        state.ShowDone();
-    }
     // The write can be cancelled too: the bar follows its rows.
+    RowsListenerScope rows(&ApplyProgress::Rows);
+    EffectOutcome outcome;
     try {
-        RowsListenerScope rows(&ApplyProgress::Rows);
-        WriteImage(output, destination, {m_options.apply.jpegQuality});
-    } catch (const HostError&) {
-        if (!state.Cancelled())
+        // The window keeps showing its picture: the source stays.
+        outcome = RenderFile(m_effect, m_image, SourceAfterRender::Keep, settings, file,
+                             {m_options.apply.jpegQuality}, [&] {
+                                 // A cancel at the last row still cancels: a cancelled
+                                 // Apply writes nothing.
+                                 if (state.Cancelled())
+                                     throw HostError(kExitCancelled, "cancelled; nothing written");
+                                 if (state.Shown()) {
+                                     SetStatus(L"Writing " + shownName + L"...");
+                                     state.ShowDone();
+                                 }
+                             });
+    } catch (const HostError& error) {
+        if (!state.Cancelled() && error.ExitCode() != kExitCancelled)
             throw;
         SetStatus(L"Apply cancelled: nothing written");
         return;

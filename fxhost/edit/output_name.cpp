@@ -5,18 +5,7 @@
 
 #include "base/file_path.h"
 #include "base/text_util.h"
-
-const wchar_t kOutputFilter[] = L"PNG (*.png)\0*.png\0JPEG (*.jpg)\0*.jpg;*.jpeg\0TIFF (*.tif)\0"
-                                L"*.tif;*.tiff\0Netpbm (*.pgm, *.ppm, *.pam)\0*.pgm;*.ppm;*.pam\0";
-
-// The extensions fxhost writes and their entry in kOutputFilter.
-static const struct {
-    const wchar_t* extension;
-    int filterIndex;
-} kWritten[] = {
-    {L"png", 1},  {L"jpg", 2}, {L"jpeg", 2}, {L"tif", 3},
-    {L"tiff", 3}, {L"pgm", 4}, {L"ppm", 4},  {L"pam", 4},
-};
+#include "image/formats.h"
 
 static std::wstring FullPath(const std::wstring& path)
 {
@@ -40,15 +29,15 @@ OutputSuggestion SuggestOutput(const std::wstring& input)
     if (suggestion.folder.size() > 3 &&
         (suggestion.folder.back() == L'\\' || suggestion.folder.back() == L'/'))
         suggestion.folder.pop_back();
-    std::wstring stem = full.name, extension = L"png";
+    // Without a written extension of its own, the first written format's.
+    std::wstring stem = full.name, extension = FormatsBegin()->extensions[0];
+    suggestion.filterIndex = OutputFilterIndex(FormatsBegin()->format);
     const size_t dot = stem.find_last_of(L'.');
     if (dot != std::wstring::npos) {
-        const std::wstring own = LowerExtension(full.name);
-        for (const auto& written : kWritten)
-            if (own == written.extension) {
-                extension = stem.substr(dot + 1); // as the user spelt it
-                suggestion.filterIndex = written.filterIndex;
-            }
+        if (const FormatInfo* own = WrittenFormatOfPath(full.name)) {
+            extension = stem.substr(dot + 1); // as the user spelt it
+            suggestion.filterIndex = OutputFilterIndex(own->format);
+        }
         stem.resize(dot);
     }
     suggestion.name = stem + L"-ripple." + extension;

@@ -8,13 +8,12 @@ struct OutputSuggestion {
     std::wstring folder;    // full path of the folder the dialog opens in
     std::wstring name;      // NAME-ripple.EXT
     std::wstring extension; // EXT, lower case, without the dot
-    int filterIndex = 1;    // 1-based, in the dialog's list: PNG, JPEG, TIFF, Netpbm
+    int filterIndex = 1;    // 1-based, in the dialog's list (OutputFilterText)
 };
 // The suggestion for an input: its own folder and NAME-ripple.EXT with the
-// input's extension when fxhost writes that format, otherwise .png.
+// input's extension when fxhost writes that format, otherwise the first
+// written format's (PNG).
 OutputSuggestion SuggestOutput(const std::wstring& input);
-// The dialog's list of formats, as OPENFILENAMEW's lpstrFilter wants it.
-extern const wchar_t kOutputFilter[];
 
 // The file the save dialog gave (a full path) in the form in which the
 // user gave the input: in the input's folder, the folder as the user wrote

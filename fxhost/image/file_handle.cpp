@@ -53,6 +53,13 @@ FileHandle::~FileHandle()
     Close();
 }
 
+void FileHandle::Rewind()
+{
+    LARGE_INTEGER start = {};
+    if (!SetFilePointerEx(m_handle, start, nullptr, FILE_BEGIN))
+        Fail("read", GetLastError());
+}
+
 void FileHandle::Close()
 {
     if (m_handle != INVALID_HANDLE_VALUE)

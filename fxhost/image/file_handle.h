@@ -27,6 +27,8 @@ class FileHandle
     // The name failures give.
     const std::wstring& ShownAs() const { return m_path; }
     uint64_t Size() const;
+    // Moves to the start of the file, for a reader after the sniff; throws.
+    void Rewind();
     // Reads up to size bytes; the count read (less only at the end of the
     // file). A stop request ends the reading between two pieces (HostError).
     size_t ReadSome(void* buffer, size_t size);

@@ -1,5 +1,5 @@
-// Format choice for image files, the checks of input and output paths, and
-// reading and writing whole images.
+// The checks of input paths, and reading whole images by the format their
+// first bytes show.
 #include "image/image_io.h"
 
 #include <windows.h>
@@ -7,71 +7,17 @@
 #include <cstdint>
 #include <cstring>
 
-#include "base/file_path.h"
 #include "base/host_error.h"
 #include "base/stop_request.h"
 #include "base/text_util.h"
 #include "image/codecs/codec_support.h"
 #include "image/codecs/container_check.h"
 #include "image/codecs/jpeg_codec.h"
+#include "image/codecs/netpbm_io.h"
 #include "image/codecs/png_codec.h"
 #include "image/codecs/tiff_codec.h"
-#include "image/file_handle.h"
-#include "image/codecs/netpbm_io.h"
-#include "image/output_file.h"
 #include "image/codecs/wic_io.h"
-
-ImageFormat OutputFormatOf(const std::wstring& path)
-{
-    const std::wstring extension = LowerExtension(path);
-    if (extension == L"png")
-        return ImageFormat::Png;
-    if (extension == L"jpg" || extension == L"jpeg")
-        return ImageFormat::Jpeg;
-    if (extension == L"tif" || extension == L"tiff")
-        return ImageFormat::Tiff;
-    if (extension == L"pgm")
-        return ImageFormat::Pgm;
-    if (extension == L"ppm")
-        return ImageFormat::Ppm;
-    if (extension == L"pam")
-        return ImageFormat::Pam;
-    FailInput("cannot tell the output format of " + Quoted(path) +
-              ": use .png, .jpg, .jpeg, .tif, .tiff, .pgm, .ppm or .pam");
-}
-
-static bool IsNetpbm(ImageFormat format, NetpbmKind* kind)
-{
-    switch (format) {
-    case ImageFormat::Pgm:
-        *kind = NetpbmKind::Pgm;
-        return true;
-    case ImageFormat::Ppm:
-        *kind = NetpbmKind::Ppm;
-        return true;
-    case ImageFormat::Pam:
-        *kind = NetpbmKind::Pam;
-        return true;
-    default:
-        return false;
-    }
-}
-
-void CheckFormatHolds(ImageFormat format, int channels, const std::wstring& path)
-{
-    NetpbmKind kind;
-    if (IsNetpbm(format, &kind) && !NetpbmHolds(kind, channels))
-        FailInput(Quoted(path) + " cannot hold " + ChannelsName(channels) + " pixels (" +
-                  (kind == NetpbmKind::Pgm ? "PGM is grey only" : "PPM is RGB only") +
-                  "; PAM takes every kind)");
-}
-
-void CheckOutputIsNotInput(const std::wstring& input, const std::wstring& output)
-{
-    if (IsSameFile(input, output))
-        FailInput("the OUTPUT " + Quoted(output) +
-                  " is the INPUT file; choose another name, the input is never overwritten");
-}
+#include "image/file_handle.h"
 
 void CheckInputPath(const std::wstring& path)
 {
@@ -104,34 +50,31 @@ static bool LooksLikeTiff(const uint8_t* start, size_t size)
 // The image, by the format its first bytes show.
 static Image ReadAnyImage(const std::wstring& path, const ReadOptions& options)
 {
+    FileHandle file = FileHandle::OpenRead(path);
     uint8_t magic[8];
-    size_t got;
-    {
-        FileHandle file = FileHandle::OpenRead(path);
-        got = file.ReadSome(magic, sizeof magic);
-    }
+    const size_t got = file.ReadSome(magic, sizeof magic);
     if (got == 0)
         FailInput(Quoted(path) + " is not an image fxhost can read: the file is empty");
     if (LooksLikeNetpbm(magic, got)) {
         CheckFrame(path, 1, options.frame, options.frameAsked);
-        return ReadNetpbm(path);
+        return ReadNetpbm(file);
     }
     if (LooksLikePng(magic, got)) {
         // libpng reads past a damaged chunk it does not need; fxhost refuses it.
-        CheckPngChunks(path);
-        return ReadPngFile(path, options);
+        CheckPngChunks(file);
+        return ReadPngFile(file, options);
     }
     if (LooksLikeJpeg(magic, got))
-        return ReadJpegFile(path, options);
+        return ReadJpegFile(file, options);
     if (LooksLikeTiff(magic, got))
-        return ReadTiffFile(path, options);
+        return ReadTiffFile(file, options);
     // The platform's decoder says only E_FAIL of a short BMP and reads a
     // GIF cut short in its last frame: they are checked here first.
     if (LooksLikeBmp(magic, got))
-        CheckBmpSize(path);
+        CheckBmpSize(file);
     if (LooksLikeGif(magic, got))
-        CheckGifBlocks(path);
-    return ReadWicImage(path, options);
+        CheckGifBlocks(file);
+    return ReadWicImage(file, options);
 }
 
 Image ReadImage(const std::wstring& path, const ReadOptions& options)
@@ -140,29 +83,4 @@ Image ReadImage(const std::wstring& path, const ReadOptions& options)
     Image image = ReadAnyImage(path, options);
     ThrowIfStopped();
     return image;
-}
-
-void WriteImage(const std::wstring& path, const Image& image, const WriteOptions& options)
-{
-    OutputFile output(path);
-    output.Write(image, options);
-    output.Commit();
-}
-
-Image OutputCopy(const Image& source, const std::wstring& output)
-{
-    Image copy;
-    copy.pixels = AllocatePixels(source.Bytes());
-    if (!copy.pixels)
-        FailWrite(output,
-                  "not enough memory to render it (" + std::to_string(source.Bytes() >> 20) +
-                      " MiB more); nothing written",
-                  true);
-    memcpy(copy.pixels.get(), source.pixels.get(), source.Bytes());
-    copy.width = source.width;
-    copy.height = source.height;
-    copy.channels = source.channels;
-    copy.stride = source.stride;
-    copy.metadata = source.metadata;
-    return copy;
 }

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cstring>
 #include <new>
 
 #include "base/file_error.h"
@@ -10,10 +11,9 @@
 #include "base/host_error.h"
 #include "base/stop_request.h"
 #include "base/text_util.h"
-#include "image/image_io.h"
-#include "image/codecs/netpbm_io.h"
 #include "image/codecs/codec_support.h"
 #include "image/codecs/jpeg_codec.h"
+#include "image/codecs/netpbm_io.h"
 #include "image/codecs/png_codec.h"
 #include "image/codecs/tiff_codec.h"
 
@@ -38,11 +38,11 @@ static std::string FolderPhrase(const std::wstring& path)
     FailInput("cannot write " + Quoted(path) + ": " + reason);
 }
 
-void CheckOutputPath(const std::wstring& path)
+ImageFormat CheckOutputPath(const std::wstring& path)
 {
     if (KindOf(path) == PathKind::Folder)
         FailOutput(path, "it is a folder");
-    OutputFormatOf(path);
+    const ImageFormat format = OutputFormatOf(path);
     const std::wstring folder = FolderOf(path);
     switch (KindOf(folder.empty() ? L"." : folder)) {
     case PathKind::Missing:
@@ -55,14 +55,28 @@ void CheckOutputPath(const std::wstring& path)
     const DWORD attributes = GetFileAttributesW(path.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
         FailOutput(path, "it is read-only");
+    return format;
 }
 
-OutputFile::OutputFile(const std::wstring& path)
-    : m_path(path), m_partial(PartialPathOf(path)),
+void CheckOutputIsNotInput(const std::wstring& input, const std::wstring& output)
+{
+    if (IsSameFile(input, output))
+        FailInput("the OUTPUT " + Quoted(output) +
+                  " is the INPUT file; choose another name, the input is never overwritten");
+}
+
+OutputFile::OutputFile(const std::wstring& path, const std::wstring& input)
+    : m_path(path), m_format(CheckOutputPath(path)), m_partial(PartialPathOf(path)),
       m_file(FileHandle::Adopt(INVALID_HANDLE_VALUE, path))
 {
-    CheckOutputPath(path);
+    if (!input.empty())
+        CheckOutputIsNotInput(input, path);
     CreatePartial();
+}
+
+void OutputFile::CheckHolds(int channels) const
+{
+    CheckFormatHolds(m_format, channels, m_path);
 }
 
 OutputFile::~OutputFile()
@@ -126,12 +140,11 @@ void OutputFile::WriteLast(Image image, const WriteOptions& options)
 
 void OutputFile::WriteRows(const Image& image, const WriteOptions& options, Image* discardable)
 {
-    const ImageFormat format = OutputFormatOf(m_path);
-    CheckFormatHolds(format, image.channels, m_path);
+    CheckHolds(image.channels);
     PressCtrlCForTest("write");
     ThrowIfStopped();
     try {
-        switch (format) {
+        switch (m_format) {
         case ImageFormat::Pgm:
             WriteNetpbm(m_file, image, NetpbmKind::Pgm);
             break;
@@ -150,6 +163,9 @@ void OutputFile::WriteRows(const Image& image, const WriteOptions& options, Imag
         case ImageFormat::Tiff:
             WriteTiffFile(m_file.Get(), m_path, image);
             break;
+        case ImageFormat::Bmp:
+        case ImageFormat::Gif:
+            Fail("fxhost does not write this format");
         }
     } catch (const std::bad_alloc&) {
         FailWrite(m_path, kNoMemoryToWrite, true);
@@ -179,4 +195,29 @@ void OutputFile::Commit()
                                           : FileErrorText(error));
     }
     m_committed = true;
+}
+
+void WriteImage(const std::wstring& path, const Image& image, const WriteOptions& options)
+{
+    OutputFile output(path);
+    output.Write(image, options);
+    output.Commit();
+}
+
+Image OutputCopy(const Image& source, const std::wstring& output)
+{
+    Image copy;
+    copy.pixels = AllocatePixels(source.Bytes());
+    if (!copy.pixels)
+        FailWrite(output,
+                  "not enough memory to render it (" + std::to_string(source.Bytes() >> 20) +
+                      " MiB more); nothing written",
+                  true);
+    memcpy(copy.pixels.get(), source.pixels.get(), source.Bytes());
+    copy.width = source.width;
+    copy.height = source.height;
+    copy.channels = source.channels;
+    copy.stride = source.stride;
+    copy.metadata = source.metadata;
+    return copy;
 }

@@ -9,8 +9,9 @@
 
 #include "base/host_error.h"
 #include "base/text_util.h"
-#include "image/image_io.h"
 #include "image/codecs/wic_io.h"
+#include "image/image_io.h"
+#include "image/output_file.h"
 
 static const int kWidth = 640;
 static const int kHeight = 480;

@@ -5,8 +5,9 @@
 #include "cli/options.h"
 #include "edit_test_images.h"
 #include "fxhost_run.h"
-#include "image/image_io.h"
 #include "image/codecs/wic_io.h"
+#include "image/image_io.h"
+#include "image/output_file.h"
 
 namespace
 {

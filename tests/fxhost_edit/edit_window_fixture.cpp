@@ -7,6 +7,7 @@
 
 #include "edit_test_images.h"
 #include "image/image_io.h"
+#include "image/output_file.h"
 
 void Drain()
 {

@@ -12,7 +12,7 @@
 #include "base/file_path.h"
 #include "base/host_error.h"
 #include "base/text_util.h"
-#include "image/image_io.h"
+#include "image/formats.h"
 
 static const wchar_t kQuotaVariable[] = L"FX_CPU_QUOTA";
 

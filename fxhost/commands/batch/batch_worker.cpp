@@ -59,9 +59,7 @@ static std::string ApplyJob(const PreparedEffect& effect, const ApplyOptions& op
     const std::wstring output = Wide(job.substr(tab + 1));
     try {
         CheckInputPath(input);
-        CheckOutputPath(output);
-        CheckOutputIsNotInput(input, output);
-        OutputFile file(output);
+        OutputFile file(output, input);
         ApplyFile(effect, options, input, file, false);
         return kOkLine;
     } catch (const HostError& error) {

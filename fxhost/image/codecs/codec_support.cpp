@@ -34,16 +34,17 @@ static FILE* StreamOver(HANDLE handle, bool write)
     return file;
 }
 
-StdioFile StdioFile::OpenRead(const std::wstring& path)
+StdioFile StdioFile::ReadOver(FileHandle& file)
 {
-    HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (handle == INVALID_HANDLE_VALUE)
-        FailInput("cannot open " + Quoted(path) + ": " + SystemMessage(GetLastError()));
-    FILE* file = StreamOver(handle, false);
-    if (!file)
-        FailRead(path, "not enough memory to open it");
-    return StdioFile(file);
+    file.Rewind();
+    HANDLE duplicate;
+    if (!DuplicateHandle(GetCurrentProcess(), file.Get(), GetCurrentProcess(), &duplicate, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS))
+        FailRead(file.ShownAs(), SystemMessage(GetLastError()));
+    FILE* stream = StreamOver(duplicate, false);
+    if (!stream)
+        FailRead(file.ShownAs(), "not enough memory to open it");
+    return StdioFile(stream);
 }
 
 StdioFile StdioFile::Over(HANDLE file, const std::wstring& shownPath)

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "image/file_handle.h"
 #include "image/image.h"
 
 // A C stream over a file opened with CreateFileW, so that any name works
@@ -17,8 +18,9 @@
 class StdioFile
 {
   public:
-    // Throws a HostError naming the path when the file cannot be opened.
-    static StdioFile OpenRead(const std::wstring& path);
+    // A read-only stream over a duplicate of an open file's handle, from the
+    // file's start; closing it leaves the file open.
+    static StdioFile ReadOver(FileHandle& file);
     // A stream over a duplicate of an open file's handle, read and write,
     // from the file's current position; closing it leaves the file open.
     static StdioFile Over(HANDLE file, const std::wstring& shownPath);

@@ -39,9 +39,10 @@ static uint16_t Little16(const uint8_t* p)
     return (uint16_t)(p[0] | p[1] << 8);
 }
 
-void CheckBmpSize(const std::wstring& path)
+void CheckBmpSize(FileHandle& file)
 {
-    FileHandle file = FileHandle::OpenRead(path);
+    const std::wstring& path = file.ShownAs();
+    file.Rewind();
     const uint64_t size = file.Size();
     uint8_t head[kBmpHeadBytes];
     if (file.ReadSome(head, sizeof head) != sizeof head)
@@ -112,9 +113,10 @@ static size_t ColourTableBytes(uint8_t flags)
     return (flags & 0x80) ? 3u << ((flags & 7) + 1) : 0;
 }
 
-void CheckGifBlocks(const std::wstring& path)
+void CheckGifBlocks(FileHandle& file)
 {
-    FileHandle file = FileHandle::OpenRead(path);
+    const std::wstring& path = file.ShownAs();
+    file.Rewind();
     const uint64_t size = file.Size();
     if (size > kGifCheckLimit)
         return;
@@ -183,9 +185,10 @@ static uint32_t BigEndian(const uint8_t* bytes)
     FailInput(Quoted(path) + " is a damaged PNG file: " + what);
 }
 
-void CheckPngChunks(const std::wstring& path)
+void CheckPngChunks(FileHandle& file)
 {
-    FileHandle file = FileHandle::OpenRead(path);
+    const std::wstring& path = file.ShownAs();
+    file.Rewind();
     uint64_t left = file.Size();
     uint8_t signature[sizeof kSignature];
     if (file.ReadSome(signature, sizeof signature) != sizeof signature ||

@@ -8,15 +8,19 @@
 #include <cstdint>
 #include <string>
 
+class FileHandle;
+
 bool LooksLikeBmp(const uint8_t* start, size_t size);
 bool LooksLikeGif(const uint8_t* start, size_t size);
 
+// The checks read the open file from its start and name it as it was given.
+
 // Throws a HostError naming the file when its header is cut short or
 // damaged, or when an uncompressed BMP ends before its last row.
-void CheckBmpSize(const std::wstring& path);
+void CheckBmpSize(FileHandle& file);
 // Walks the GIF's blocks; throws a HostError naming the file when one is
 // cut short or unknown. The closing trailer byte is not needed.
-void CheckGifBlocks(const std::wstring& path);
+void CheckGifBlocks(FileHandle& file);
 
 // True when the bytes begin with the eight-byte PNG signature.
 bool LooksLikePng(const uint8_t* start, size_t size);
@@ -24,4 +28,4 @@ bool LooksLikePng(const uint8_t* start, size_t size);
 // Walks the chunks from the signature to IEND; throws a HostError (input)
 // naming the file when a chunk is cut short, overruns the file or fails its
 // CRC-32, or when the file ends before IEND.
-void CheckPngChunks(const std::wstring& path);
+void CheckPngChunks(FileHandle& file);

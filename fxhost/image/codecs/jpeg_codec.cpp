@@ -243,10 +243,11 @@ int EstimateJpegQuality(const uint16_t* luminance, const uint16_t* chrominance)
     return best;
 }
 
-Image ReadJpegFile(const std::wstring& path, const ReadOptions& options)
+Image ReadJpegFile(FileHandle& input, const ReadOptions& options)
 {
+    const std::wstring& path = input.ShownAs();
     CheckFrame(path, 1, options.frame, options.frameAsked);
-    StdioFile file = StdioFile::OpenRead(path);
+    StdioFile file = StdioFile::ReadOver(input);
     JpegErrors errors;
     Decompressor d;
     jpeg_decompress_struct& info = d.info;

@@ -7,9 +7,12 @@
 
 #include <string>
 
-#include "image/image_io.h"
+#include "image/file_handle.h"
+#include "image/file_options.h"
+#include "image/image.h"
 
-Image ReadJpegFile(const std::wstring& path, const ReadOptions& options);
+// Reads the open file from its start; messages name it as it was given.
+Image ReadJpegFile(FileHandle& input, const ReadOptions& options);
 // Writes into the open file target (from its current position; the handle
 // stays open); messages name shownPath. Alpha is dropped. A discardable
 // image (the same one, or null) has its rows' memory given back once the

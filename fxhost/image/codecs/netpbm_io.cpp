@@ -185,9 +185,10 @@ static NetpbmHeader ParseHeader(const uint8_t* start, size_t size, const std::ws
     return header;
 }
 
-Image ReadNetpbm(const std::wstring& path)
+Image ReadNetpbm(FileHandle& file)
 {
-    FileHandle file = FileHandle::OpenRead(path);
+    const std::wstring& path = file.ShownAs();
+    file.Rewind();
     const uint64_t fileSize = file.Size();
     std::vector<uint8_t> head((size_t)std::min<uint64_t>(fileSize, kHeaderLimit));
     head.resize(file.ReadSome(head.data(), head.size()));

@@ -15,8 +15,9 @@ enum class NetpbmKind { Pgm, Ppm, Pam };
 // True when the file's first bytes are a Netpbm magic number ("P1" to "P7"
 // followed by white space).
 bool LooksLikeNetpbm(const uint8_t* start, size_t size);
-// Reads a P5, P6 or P7 file; throws a HostError naming the problem.
-Image ReadNetpbm(const std::wstring& path);
+// Reads a P5, P6 or P7 file from its start; throws a HostError naming the
+// problem and the file as it was given.
+Image ReadNetpbm(FileHandle& file);
 // Whether the kind holds images of these channels (PGM grey, PPM RGB, PAM all).
 bool NetpbmHolds(NetpbmKind kind, int channels);
 // Writes the image into the open file; the kind must hold its channels.

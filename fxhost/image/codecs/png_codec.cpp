@@ -11,10 +11,10 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
-#include <thread>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -262,10 +262,11 @@ int FinishMetadata(png_structp png, png_infop info, png_infop end, int applied,
 
 } // namespace
 
-Image ReadPngFile(const std::wstring& path, const ReadOptions& options)
+Image ReadPngFile(FileHandle& input, const ReadOptions& options)
 {
+    const std::wstring& path = input.ShownAs();
     CheckFrame(path, 1, options.frame, options.frameAsked);
-    StdioFile file = StdioFile::OpenRead(path);
+    StdioFile file = StdioFile::ReadOver(input);
     PngReport report;
     PngReader r;
     r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &report, OnPngError, OnPngWarning);
@@ -460,16 +461,20 @@ const uint8_t* PlannedRow(const PngPlan& plan, const Image& image, int y, uint8_
 
 const size_t kBandBytes = 256 * 1024; // filtered bytes per band, at least one row
 const size_t kDictionaryBytes = 32768;
-const size_t kIdatBytes = 1 << 20;    // the most one IDAT chunk holds
+const size_t kIdatBytes = 1 << 20; // the most one IDAT chunk holds
 
 int SamplesPerPixel(int colourType)
 {
     switch (colourType) {
     case PNG_COLOR_TYPE_GRAY:
-    case PNG_COLOR_TYPE_PALETTE: return 1;
-    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
-    case PNG_COLOR_TYPE_RGB: return 3;
-    default: return 4;
+    case PNG_COLOR_TYPE_PALETTE:
+        return 1;
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        return 2;
+    case PNG_COLOR_TYPE_RGB:
+        return 3;
+    default:
+        return 4;
     }
 }
 
@@ -501,10 +506,18 @@ void FilterRow(const uint8_t* row, const uint8_t* above, size_t bytes, int bpp, 
             const int c = above && i >= (size_t)bpp ? above[i - bpp] : 0;
             int predicted = 0;
             switch (type) {
-            case 1: predicted = a; break;
-            case 2: predicted = b; break;
-            case 3: predicted = (a + b) / 2; break;
-            case 4: predicted = Paeth(a, b, c); break;
+            case 1:
+                predicted = a;
+                break;
+            case 2:
+                predicted = b;
+                break;
+            case 3:
+                predicted = (a + b) / 2;
+                break;
+            case 4:
+                predicted = Paeth(a, b, c);
+                break;
             }
             const uint8_t value = (uint8_t)(row[i] - predicted);
             trial[i] = value;
@@ -578,9 +591,8 @@ CompressedBand CompressBand(const BandSource& source, int band)
     }
     if (band > 0) {
         // The tail of the band before, filtered again: the rows it needs.
-        const int rows = (int)std::min<size_t>((size_t)first,
-                                               (kDictionaryBytes + source.rowBytes) /
-                                                   (source.rowBytes + 1) + 1);
+        const int rows = (int)std::min<size_t>(
+            (size_t)first, (kDictionaryBytes + source.rowBytes) / (source.rowBytes + 1) + 1);
         const std::vector<uint8_t> before = source.Filtered(first - rows, first);
         const size_t take = std::min(before.size(), kDictionaryBytes);
         deflateSetDictionary(&z, before.data() + before.size() - take, (uInt)take);
@@ -593,8 +605,8 @@ CompressedBand CompressBand(const BandSource& source, int band)
     z.avail_out = (uInt)result.bytes.size();
     const bool lastBand = last == source.image->height;
     const int status = deflate(&z, lastBand ? Z_FINISH : Z_SYNC_FLUSH);
-    result.failed = (lastBand ? status != Z_STREAM_END : status != Z_OK) || z.avail_in != 0 ||
-                    z.avail_out == 0;
+    result.failed =
+        (lastBand ? status != Z_STREAM_END : status != Z_OK) || z.avail_in != 0 || z.avail_out == 0;
     result.bytes.resize(result.bytes.size() - z.avail_out);
     deflateEnd(&z);
     result.adler = adler32(1, data.data(), (uInt)data.size());
@@ -696,8 +708,10 @@ bool BandsFit(const Image& image, const PngPlan& plan)
     const int bpp = SamplesPerPixel(plan.colourType);
     switch (plan.colourType) {
     case PNG_COLOR_TYPE_GRAY_ALPHA:
-    case PNG_COLOR_TYPE_PALETTE: return true; // PlannedRow makes these
-    default: return bpp == image.channels;
+    case PNG_COLOR_TYPE_PALETTE:
+        return true; // PlannedRow makes these
+    default:
+        return bpp == image.channels;
     }
 }
 

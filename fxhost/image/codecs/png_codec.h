@@ -9,9 +9,12 @@
 
 #include <string>
 
-#include "image/image_io.h"
+#include "image/file_handle.h"
+#include "image/file_options.h"
+#include "image/image.h"
 
-Image ReadPngFile(const std::wstring& path, const ReadOptions& options);
+// Reads the open file from its start; messages name it as it was given.
+Image ReadPngFile(FileHandle& input, const ReadOptions& options);
 // Writes into the open file target (from its current position; the handle
 // stays open); messages name shownPath.
 void WritePngFile(HANDLE target, const std::wstring& shownPath, const Image& image);

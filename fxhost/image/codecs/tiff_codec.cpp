@@ -477,9 +477,10 @@ std::vector<tdir_t> PagesOf(TIFF* tiff)
 
 } // namespace
 
-Image ReadTiffFile(const std::wstring& path, const ReadOptions& options)
+Image ReadTiffFile(FileHandle& input, const ReadOptions& options)
 {
-    StdioFile file = StdioFile::OpenRead(path);
+    const std::wstring& path = input.ShownAs();
+    StdioFile file = StdioFile::ReadOver(input);
     TiffHandle handle(file.Get(), "rm");
     TIFF* tiff = handle.Get();
     if (!tiff)

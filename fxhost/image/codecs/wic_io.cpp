@@ -329,12 +329,14 @@ static bool FillsScreen(IWICBitmapDecoder* decoder, IWICBitmapFrameDecode* frame
            MetadataNumber(reader.Get(), L"/logscrdesc/Height", height) == height;
 }
 
-Image ReadWicImage(const std::wstring& path, const ReadOptions& options)
+Image ReadWicImage(FileHandle& input, const ReadOptions& options)
 {
+    const std::wstring& path = input.ShownAs();
+    input.Rewind();
     ComPtr<IWICImagingFactory> factory = Factory();
     ComPtr<IWICBitmapDecoder> decoder;
-    const HRESULT opened = factory->CreateDecoderFromFilename(
-        path.c_str(), nullptr, GENERIC_READ, WICDecodeMetadataCacheOnDemand, &decoder);
+    const HRESULT opened = factory->CreateDecoderFromFileHandle(
+        (ULONG_PTR)input.Get(), nullptr, WICDecodeMetadataCacheOnDemand, &decoder);
     if (FAILED(opened))
         FailInput(Quoted(path) + " is not an image fxhost can read: " + HresultReason(opened));
     UINT frames = 0;

@@ -6,7 +6,9 @@
 
 #include <string>
 
-#include "image/image_io.h"
+#include "image/file_handle.h"
+#include "image/file_options.h"
+#include "image/image.h"
 
 // COM for the calling thread, for the life of the object.
 class ComSession
@@ -24,5 +26,6 @@ class ComSession
 // Reads the frame the options ask for as grey, RGB or RGBA, whichever holds
 // its pixels (grey formats and grey palettes give grey, formats with alpha
 // give RGBA; a composed GIF frame gives RGB, or RGBA where the screen shows
-// through); throws a HostError when the file is not an image WIC decodes.
-Image ReadWicImage(const std::wstring& path, const ReadOptions& options);
+// through), from the open file's start; throws a HostError when the file
+// is not an image WIC decodes.
+Image ReadWicImage(FileHandle& input, const ReadOptions& options);
