@@ -20,7 +20,7 @@
 #include "commands/batch/batch_plan.h"
 #include "commands/batch/batch_protocol.h"
 #include "commands/commands.h"
-#include "run/progress.h"
+#include "commands/effect_choice.h"
 
 // How long workers have to end after a stop or after their last file.
 static const DWORD kWorkerEndMs = 5000;
@@ -354,7 +354,7 @@ int RunBatch(const ApplyOptions& options)
         CloseHandle(stop);
         throw;
     }
-    Batch batch(jobs, !options.quiet && (options.progress || StderrIsTerminal()));
+    Batch batch(jobs, ShowsProgress(options));
     RunWorkers(batch, workers, stop);
     batch.FailUntaken();
     batch.EndLine();
