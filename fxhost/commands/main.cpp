@@ -16,13 +16,9 @@
 #include "cli/help_text.h"
 #include "cli/options.h"
 #include "commands/commands.h"
+#include "commands/exit_note.h"
 
-// The file a launcher names in this variable receives fxhost's exit code
-// when fxhost itself ends, by returning or by its crash report. Under Wine
-// a process whose server goes away, or that SIGQUIT ends, exits with status
-// 0 without running any of its code: the launcher tells such an end from a
-// real success by the missing note.
-static const wchar_t kExitNoteVariable[] = L"FXHOST_EXIT_NOTE";
+// The exit note's path (exit_note.h), taken at the start.
 static wchar_t s_exitNote[MAX_PATH * 2];
 
 // Takes the note's path at the start, so that the crash report needs no

@@ -21,12 +21,12 @@
 #include "commands/batch/batch_protocol.h"
 #include "commands/commands.h"
 #include "commands/effect_choice.h"
+#include "commands/exit_note.h"
 
 // How long workers have to end after a stop or after their last file.
 static const DWORD kWorkerEndMs = 5000;
 // How often the progress line and the stop request are looked at.
 static const int kTickMs = 200;
-static const wchar_t kExitNoteVariable[] = L"FXHOST_EXIT_NOTE";
 
 namespace
 {
