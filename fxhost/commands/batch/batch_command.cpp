@@ -22,6 +22,7 @@
 #include "commands/commands.h"
 #include "commands/effect_choice.h"
 #include "commands/exit_note.h"
+#include "run/effect_module.h"
 
 // How long workers have to end after a stop or after their last file.
 static const DWORD kWorkerEndMs = 5000;
@@ -46,9 +47,8 @@ void CloseIfOpen(HANDLE& handle)
 
 std::wstring WorkerCommandLine(const ApplyOptions& options)
 {
-    wchar_t program[MAX_PATH * 2];
-    const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH * 2);
-    if (length == 0 || length >= MAX_PATH * 2)
+    const std::wstring program = ModuleFileName(nullptr);
+    if (program.empty())
         throw HostError(kExitUsage, "cannot find fxhost.exe itself to start the batch's workers");
     std::wstring line = CommandLineArgument(program) + L" apply " + kBatchWorkerFlag;
     for (const std::wstring& arg : options.optionArgs)
