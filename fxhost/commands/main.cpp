@@ -10,6 +10,7 @@
 #include <new>
 #include <vector>
 
+#include "base/environment.h"
 #include "base/file_path.h"
 #include "base/host_error.h"
 #include "base/stop_request.h"
@@ -25,11 +26,10 @@ static wchar_t s_exitNote[MAX_PATH * 2];
 // allocation to write it.
 static void FindExitNote()
 {
-    wchar_t given[MAX_PATH * 2];
-    const DWORD length = GetEnvironmentVariableW(kExitNoteVariable, given, MAX_PATH * 2);
-    if (length == 0 || length >= MAX_PATH * 2)
+    const std::optional<std::wstring> given = EnvironmentText(kExitNoteVariable);
+    if (!given)
         return;
-    const std::wstring path = SystemPath(given);
+    const std::wstring path = SystemPath(*given);
     if (path.size() < MAX_PATH * 2)
         wcscpy(s_exitNote, path.c_str());
 }
