@@ -129,8 +129,10 @@ int wmain(int argc, wchar_t** argv)
         fprintf(stderr, "fxhost: %s\n", error.what());
         code = error.ExitCode();
     } catch (const std::bad_alloc&) {
+        // Running out of memory fails the run, with the code of every other
+        // out-of-memory failure.
         fputs("fxhost: not enough memory\n", stderr);
-        code = kExitUsage;
+        code = kExitEffectFailed;
     }
     fflush(stdout);
     fflush(stderr);
