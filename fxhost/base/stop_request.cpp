@@ -6,7 +6,9 @@
 
 #include <atomic>
 
+#include "base/environment.h"
 #include "base/host_error.h"
+#include "base/text_util.h"
 
 // How long the handler of a closing console holds the process open for the
 // work to stop and remove its partial file; the system ends the process a
@@ -94,14 +96,8 @@ void StopHandlingDone()
 
 static bool TestStageIs(const char* stage)
 {
-    wchar_t value[32];
-    const DWORD length = GetEnvironmentVariableW(kTestPressVariable, value, 32);
-    if (length == 0 || length >= 32)
-        return false;
-    for (DWORD i = 0; i <= length; ++i)
-        if (value[i] != (wchar_t)(unsigned char)stage[i])
-            return false;
-    return true;
+    const std::optional<std::wstring> value = EnvironmentText(kTestPressVariable);
+    return value && *value == Wide(stage);
 }
 
 void PressCtrlCForTest(const char* stage)

@@ -4,10 +4,8 @@
 #include "base/host_error.h"
 #include "base/text_util.h"
 #include "cli/arg_cursor.h"
+#include "cli/parameter_fields.h"
 #include "image/formats.h"
-
-// The fields of the parameter text "D C W Q" that the friendly options give.
-enum ParameterField { kDegreesField, kClockwiseField, kWidthField, kQualityField, kFieldCount };
 
 int32_t IntOptionValue(const std::wstring& option, const std::wstring& text)
 {
@@ -327,8 +325,8 @@ std::optional<std::string> ParameterText(const ApplyOptions& options,
     if (!HasFriendlyOptions(options))
         return std::nullopt;
     std::vector<std::string> fields = BlankSeparatedFields(moduleDefaults());
-    if (fields.size() < kFieldCount)
-        fields.resize(kFieldCount, "0");
+    if (fields.size() < kParameterFieldCount)
+        fields.resize(kParameterFieldCount, "0");
     if (options.degrees)
         fields[kDegreesField] = std::to_string(*options.degrees);
     if (options.counterClockwise)

@@ -7,8 +7,8 @@
 #include "cli/parameter_check.h"
 
 #include "base/text_util.h"
+#include "cli/parameter_fields.h"
 
-static const int kFieldCount = 4;
 static const int32_t kFullTurn = 360;
 
 // An optional minus and digits whose value fits 32 bits.
@@ -40,21 +40,30 @@ std::optional<ParameterValues> PlainReading(const std::string& text)
         if ((unsigned char)c < ' ')
             return std::nullopt;
     const std::vector<std::string> fields = BlankSeparatedFields(text);
-    int32_t numbers[kFieldCount] = {0, 0, 0, 0};
+    int32_t numbers[kParameterFieldCount] = {0, 0, 0, 0};
     for (size_t i = 0; i < fields.size(); ++i) {
         int32_t value;
         if (!PlainNumber(fields[i], &value))
             return std::nullopt;
-        if (i < (size_t)kFieldCount)
+        if (i < (size_t)kParameterFieldCount)
             numbers[i] = value;
     }
-    return ParameterValues{numbers[0], numbers[1], numbers[2], numbers[3]};
+    return ParameterValues{numbers[kDegreesField], numbers[kClockwiseField], numbers[kWidthField],
+                           numbers[kQualityField]};
 }
 
+// The values as a parameter text, each in its own field.
 static std::string ValuesText(const ParameterValues& v)
 {
-    return std::to_string(v.degrees) + " " + std::to_string(v.clockwise) + " " +
-           std::to_string(v.width) + " " + std::to_string(v.quality);
+    std::string fields[kParameterFieldCount];
+    fields[kDegreesField] = std::to_string(v.degrees);
+    fields[kClockwiseField] = std::to_string(v.clockwise);
+    fields[kWidthField] = std::to_string(v.width);
+    fields[kQualityField] = std::to_string(v.quality);
+    std::string text;
+    for (const std::string& field : fields)
+        text += (text.empty() ? "" : " ") + field;
+    return text;
 }
 
 static bool WidthIsUnusual(int32_t width)
@@ -103,7 +112,7 @@ static std::vector<std::string> ParamsWarnings(const std::wstring& params,
         return warnings;
     }
     const size_t fields = BlankSeparatedFields(text).size();
-    if (fields > (size_t)kFieldCount)
+    if (fields > (size_t)kParameterFieldCount)
         warnings.push_back(shown + " has " + std::to_string(fields) +
                            " fields; the module reads only the first four" +
                            (values ? ", as " + ValuesText(*values) : std::string()));

@@ -12,14 +12,14 @@
 // --module as given, the module registered for --effect, or the default
 // module; throws a usage HostError when --effect names no registered effect.
 std::wstring ChooseModule(const ApplyOptions& options);
-// The parameter text, pixel type, rectangle, background and progress the
-// options ask for (a progress bar with --progress, or when stderr is a
-// terminal; never with --quiet), checked against the image; throws a usage HostError
-// naming the option that does not fit it. The fields of the parameter text
-// that the friendly options leave out come from the module's defaults.
 // Whether a run shows its progress bar: on a terminal, or asked with
-// --progress, and never with --quiet.
+// --progress, and never with --quiet. Single runs and batches alike.
 bool ShowsProgress(const ApplyOptions& options);
+// The parameter text, pixel type, rectangle, background and progress
+// (ShowsProgress) the options ask for, checked against the image; throws a
+// usage HostError naming the option that does not fit it. The fields of the
+// parameter text that the friendly options leave out come from the module's
+// defaults.
 EffectSettings ChooseSettings(const ApplyOptions& options, const Image& image,
                               const EffectModule& module);
 // Prints one "fxhost: warning:" line on stderr for each parameter that the

@@ -10,30 +10,26 @@
 #include <new>
 #include <vector>
 
+#include "base/environment.h"
 #include "base/file_path.h"
 #include "base/host_error.h"
 #include "base/stop_request.h"
 #include "cli/help_text.h"
 #include "cli/options.h"
 #include "commands/commands.h"
+#include "commands/exit_note.h"
 
-// The file a launcher names in this variable receives fxhost's exit code
-// when fxhost itself ends, by returning or by its crash report. Under Wine
-// a process whose server goes away, or that SIGQUIT ends, exits with status
-// 0 without running any of its code: the launcher tells such an end from a
-// real success by the missing note.
-static const wchar_t kExitNoteVariable[] = L"FXHOST_EXIT_NOTE";
+// The exit note's path (exit_note.h), taken at the start.
 static wchar_t s_exitNote[MAX_PATH * 2];
 
 // Takes the note's path at the start, so that the crash report needs no
 // allocation to write it.
 static void FindExitNote()
 {
-    wchar_t given[MAX_PATH * 2];
-    const DWORD length = GetEnvironmentVariableW(kExitNoteVariable, given, MAX_PATH * 2);
-    if (length == 0 || length >= MAX_PATH * 2)
+    const std::optional<std::wstring> given = EnvironmentText(kExitNoteVariable);
+    if (!given)
         return;
-    const std::wstring path = SystemPath(given);
+    const std::wstring path = SystemPath(*given);
     if (path.size() < MAX_PATH * 2)
         wcscpy(s_exitNote, path.c_str());
 }
@@ -133,8 +129,10 @@ int wmain(int argc, wchar_t** argv)
         fprintf(stderr, "fxhost: %s\n", error.what());
         code = error.ExitCode();
     } catch (const std::bad_alloc&) {
+        // Running out of memory fails the run, with the code of every other
+        // out-of-memory failure.
         fputs("fxhost: not enough memory\n", stderr);
-        code = kExitUsage;
+        code = kExitEffectFailed;
     }
     fflush(stdout);
     fflush(stderr);

@@ -5,14 +5,13 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <sstream>
 #include <vector>
 
+#include "base/text_util.h"
+#include "cli/parameter_fields.h"
+
 // The fields of the parameter text that the dialog shows on sliders.
-static const struct {
-    size_t field;
-    const wchar_t* name;
-} kSliderFields[] = {{0, L"degrees"}, {2, L"width"}};
+static const ParameterField kSliderFields[] = {kDegreesField, kWidthField};
 
 struct Slider {
     long minimum, maximum, position;
@@ -32,14 +31,12 @@ static std::vector<Slider> DialogSliders(HWND dialog)
     return sliders;
 }
 
-// The whitespace-separated fields of the text; a field that is not a whole
-// number is none.
+// The fields of the text as numbers; a field that is not a whole number is
+// none.
 static std::vector<std::pair<bool, long>> Fields(const std::string& text)
 {
     std::vector<std::pair<bool, long>> fields;
-    std::istringstream in(text);
-    std::string word;
-    while (in >> word) {
+    for (const std::string& word : BlankSeparatedFields(text)) {
         char* end = nullptr;
         const long value = strtol(word.c_str(), &end, 10);
         fields.emplace_back(end && *end == '\0', value);
@@ -58,10 +55,10 @@ std::wstring SliderRangeNote(HWND dialog, const std::string& parameterText)
     const std::vector<Slider> sliders = DialogSliders(dialog);
     const std::vector<std::pair<bool, long>> fields = Fields(parameterText);
     std::wstring note;
-    for (const auto& sliderField : kSliderFields) {
-        if (sliderField.field >= fields.size() || !fields[sliderField.field].first)
+    for (const ParameterField field : kSliderFields) {
+        if ((size_t)field >= fields.size() || !fields[field].first)
             continue;
-        const long value = fields[sliderField.field].second;
+        const long value = fields[field].second;
         // A slider that shows the value itself is the field's own.
         const bool shown = std::any_of(sliders.begin(), sliders.end(),
                                        [&](const Slider& s) { return s.position == value; });
@@ -71,7 +68,7 @@ std::wstring SliderRangeNote(HWND dialog, const std::string& parameterText)
             continue;
         if (!note.empty())
             note += L"; ";
-        note += L"the dialog shows " + std::wstring(sliderField.name) + L" " +
+        note += L"the dialog shows " + std::wstring(kParameterFieldNames[field]) + L" " +
                 std::to_wstring(value) + L" at the slider's end; the effect uses " +
                 std::to_wstring(value);
     }

@@ -8,18 +8,23 @@
 
 static const wchar_t kDefaultModuleName[] = L"CircularRipple.dll";
 
+std::wstring ModuleFileName(HMODULE module)
+{
+    // A name that fills the buffer may have been cut: try again with twice the room.
+    std::wstring file(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = GetModuleFileNameW(module, &file[0], (DWORD)file.size());
+        if (length < file.size()) {
+            file.resize(length);
+            return file;
+        }
+        file.resize(file.size() * 2);
+    }
+}
+
 std::wstring DefaultModulePath()
 {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(nullptr, &path[0], (DWORD)path.size());
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    return SplitPath(path).folder + kDefaultModuleName;
+    return SplitPath(ModuleFileName(nullptr)).folder + kDefaultModuleName;
 }
 
 // The full path of a module file that exists under the given path (relative
@@ -46,15 +51,7 @@ EffectModule::EffectModule(const std::wstring& path, const std::wstring& shownAs
 
 std::wstring EffectModule::LoadedFile() const
 {
-    std::wstring file(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length = GetModuleFileNameW(m_module, &file[0], (DWORD)file.size());
-        if (length < file.size()) {
-            file.resize(length);
-            return file;
-        }
-        file.resize(file.size() * 2);
-    }
+    return ModuleFileName(m_module);
 }
 
 EffectModule::~EffectModule()

@@ -9,6 +9,9 @@
 
 #include <fx/module_exports.h>
 
+// The full file name of a loaded module, or of fxhost.exe itself for null,
+// however long it is; empty when the system cannot tell it.
+std::wstring ModuleFileName(HMODULE module);
 // The module fxhost uses when none is named: CircularRipple.dll beside fxhost.exe.
 std::wstring DefaultModulePath();
 

@@ -239,8 +239,8 @@ LRESULT CALLBACK IconButtonProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return DLGC_WANTARROWS;
     case BM_SETCHECK:
     case BM_SETSTATE:
-    case WM_USER + 1:
-    case WM_USER + 3:
+    case kIconButtonSetCheck:
+    case kIconButtonSetState:
         return OnSetValue(window, wParam);
     case WM_KEYDOWN:
         return OnKeyDown(window, wParam);

@@ -4,6 +4,14 @@
 
 #include <windows.h>
 
+// The control's private messages, at the numbers BM_SETCHECK and
+// BM_SETSTATE had in 16-bit Windows, and doing what the control does for
+// those: set the value from wParam (its low 16 bits), repaint at once when
+// the value changes, return 0. WM_USER + 2, between them, is not one of
+// them: DefWindowProc answers it.
+static const UINT kIconButtonSetCheck = WM_USER + 1; // the old BM_SETCHECK
+static const UINT kIconButtonSetState = WM_USER + 3; // the old BM_SETSTATE
+
 // Registers "kvoicon" for the instance; the class atom, 0 on failure (also
 // when it is already registered for that instance).
 ATOM RegisterIconButtonClass(HINSTANCE instance, UINT extraStyles);

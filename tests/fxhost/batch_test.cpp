@@ -174,6 +174,45 @@ TEST(FxhostBatch, CreatesTheOutputFolderAndSumsUp)
     }
 }
 
+// The tests' stderr is a file: the batch's files line shows only with
+// --progress, --quiet silences it and the summary, and the workers draw no
+// bars of their own.
+TEST(FxhostBatch, ShowsItsFilesLineWithProgressUnlessQuiet)
+{
+    const struct {
+        const char* name;
+        std::vector<std::wstring> options;
+        bool line;           // a "6/6 files" line
+        const char* summary; // the end of stderr
+    } table[] = {
+        {"no option", {}, false, "fxhost: 6 of 6 files written\n"},
+        {"progress", {L"--progress"}, true, "fxhost: 6 of 6 files written\n"},
+        {"quiet", {L"--quiet"}, false, ""},
+        {"progress and quiet", {L"--progress", L"--quiet"}, false, ""},
+    };
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        WriteInputs(folder);
+        const FxhostRun run = folder.Run(
+            Concat(Concat({L"apply", L"-j", L"2", L"-o", L"out"}, c.options), InputNames()));
+        EXPECT_EQ(0u, run.exitCode) << run.err;
+        if (!c.line) {
+            EXPECT_EQ(c.summary, run.err);
+            continue;
+        }
+        // The line is drawn over itself and cleared before the summary.
+        const std::string summary = c.summary;
+        EXPECT_EQ('\r', run.err.empty() ? 0 : run.err[0]) << run.err;
+        EXPECT_NE(std::string::npos, run.err.find("6/6 files, ")) << run.err;
+        EXPECT_EQ(run.err.size() - 1, run.err.find('\n')) << "one line break, the summary's";
+        EXPECT_EQ(std::string::npos, run.err.find("rows")) << "a worker drew a bar: " << run.err;
+        EXPECT_TRUE(run.err.size() > summary.size() &&
+                    run.err.compare(run.err.size() - summary.size(), summary.size(), summary) == 0)
+            << run.err;
+    }
+}
+
 struct Refusal {
     std::vector<std::wstring> args; // after "apply --quiet"
     const char* message;

@@ -20,13 +20,14 @@
 #include "commands/batch/batch_plan.h"
 #include "commands/batch/batch_protocol.h"
 #include "commands/commands.h"
-#include "run/progress.h"
+#include "commands/effect_choice.h"
+#include "commands/exit_note.h"
+#include "run/effect_module.h"
 
 // How long workers have to end after a stop or after their last file.
 static const DWORD kWorkerEndMs = 5000;
 // How often the progress line and the stop request are looked at.
 static const int kTickMs = 200;
-static const wchar_t kExitNoteVariable[] = L"FXHOST_EXIT_NOTE";
 
 namespace
 {
@@ -46,9 +47,8 @@ void CloseIfOpen(HANDLE& handle)
 
 std::wstring WorkerCommandLine(const ApplyOptions& options)
 {
-    wchar_t program[MAX_PATH * 2];
-    const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH * 2);
-    if (length == 0 || length >= MAX_PATH * 2)
+    const std::wstring program = ModuleFileName(nullptr);
+    if (program.empty())
         throw HostError(kExitUsage, "cannot find fxhost.exe itself to start the batch's workers");
     std::wstring line = CommandLineArgument(program) + L" apply " + kBatchWorkerFlag;
     for (const std::wstring& arg : options.optionArgs)
@@ -354,7 +354,7 @@ int RunBatch(const ApplyOptions& options)
         CloseHandle(stop);
         throw;
     }
-    Batch batch(jobs, !options.quiet && (options.progress || StderrIsTerminal()));
+    Batch batch(jobs, ShowsProgress(options));
     RunWorkers(batch, workers, stop);
     batch.FailUntaken();
     batch.EndLine();

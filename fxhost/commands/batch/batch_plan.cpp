@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "base/environment.h"
 #include "base/file_path.h"
 #include "base/host_error.h"
 #include "base/text_util.h"
@@ -103,15 +104,10 @@ void CreateOutputFolder(const std::wstring& folder)
 // when it is not set or holds no positive number.
 static int QuotaProcessors()
 {
-    wchar_t value[32];
-    const DWORD length = GetEnvironmentVariableW(kQuotaVariable, value, 32);
-    if (length == 0 || length >= 32)
+    const std::optional<double> quota = EnvironmentNumber(kQuotaVariable);
+    if (!quota || !(*quota > 0) || *quota > 4096)
         return 0;
-    wchar_t* end = nullptr;
-    const double quota = wcstod(value, &end);
-    if (end == value || *end != L'\0' || !(quota > 0) || quota > 4096)
-        return 0;
-    return (int)std::ceil(quota);
+    return (int)std::ceil(*quota);
 }
 
 static int MachineProcessors()

@@ -3,10 +3,12 @@
 // time, with the code of a single-file apply, and reports each over stdout.
 #include <windows.h>
 
-#include <cstdlib>
+#include <climits>
+#include <cmath>
 #include <memory>
 #include <new>
 
+#include "base/environment.h"
 #include "base/host_error.h"
 #include "base/stop_request.h"
 #include "base/text_util.h"
@@ -16,16 +18,14 @@
 #include "image/image_io.h"
 #include "image/output_file.h"
 
-// The number an environment variable holds; -1 when it holds none.
+// The whole number of 0 or more that an environment variable holds; -1 when
+// it holds none.
 static long NumberVariable(const wchar_t* name)
 {
-    wchar_t value[32];
-    const DWORD length = GetEnvironmentVariableW(name, value, 32);
-    if (length == 0 || length >= 32)
+    const std::optional<double> number = EnvironmentNumber(name);
+    if (!number || !(*number >= 0 && *number <= LONG_MAX) || *number != std::floor(*number))
         return -1;
-    wchar_t* end = nullptr;
-    const long number = wcstol(value, &end, 10);
-    return *end == L'\0' && number >= 0 ? number : -1;
+    return (long)*number;
 }
 
 static DWORD WINAPI WaitForParentStop(void* event)

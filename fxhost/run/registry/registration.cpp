@@ -12,36 +12,14 @@
 #include "base/host_error.h"
 #include "base/text_util.h"
 #include "run/effect_module.h"
+#include "run/registry/registry_key.h"
 
 static const wchar_t kMenuRoot[] = FX_WIDE(FX_REGISTRY_MENU_ROOT);
 static const wchar_t kRecordRoot[] = FX_WIDE(FX_REGISTRY_EFFECT_ROOT);
 static const char kMachineRoot[] = "HKEY_LOCAL_MACHINE\\" FX_REGISTRY_ROOT;
 
-// A key of HKEY_LOCAL_MACHINE opened for changes, closed when it goes.
-class ChangeableKey
-{
-  public:
-    ChangeableKey(HKEY parent, const std::wstring& path)
-    {
-        m_status = RegOpenKeyExW(parent, path.c_str(), 0,
-                                 KEY_READ | KEY_SET_VALUE | KEY_CREATE_SUB_KEY, &m_key);
-        if (m_status != ERROR_SUCCESS)
-            m_key = nullptr;
-    }
-    ~ChangeableKey()
-    {
-        if (m_key)
-            RegCloseKey(m_key);
-    }
-    ChangeableKey(const ChangeableKey&) = delete;
-    ChangeableKey& operator=(const ChangeableKey&) = delete;
-    HKEY Get() const { return m_key; }
-    LSTATUS Status() const { return m_status; }
-
-  private:
-    HKEY m_key;
-    LSTATUS m_status;
-};
+// The access of a key whose values and subkeys fxhost changes.
+static const REGSAM kChangeAccess = KEY_READ | KEY_SET_VALUE | KEY_CREATE_SUB_KEY;
 
 [[noreturn]] static void FailAccess(const char* command, const std::wstring& shown)
 {
@@ -53,17 +31,13 @@ class ChangeableKey
 // True when the registry lets this process create the effects' keys.
 static bool MayChangeMachineKeys()
 {
-    ChangeableKey menu(HKEY_LOCAL_MACHINE, kMenuRoot);
+    const RegistryKey menu(HKEY_LOCAL_MACHINE, kMenuRoot, kChangeAccess);
     if (menu.Status() == ERROR_ACCESS_DENIED)
         return false;
     if (menu.Get())
         return true;
-    HKEY software;
-    const LSTATUS status =
-        RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software", 0, KEY_CREATE_SUB_KEY, &software);
-    if (status == ERROR_SUCCESS)
-        RegCloseKey(software);
-    return status != ERROR_ACCESS_DENIED;
+    const RegistryKey software(HKEY_LOCAL_MACHINE, L"Software", KEY_CREATE_SUB_KEY);
+    return software.Status() != ERROR_ACCESS_DENIED;
 }
 
 std::wstring ModuleFileOf(const std::wstring& userPath)
@@ -128,7 +102,7 @@ static void RemoveFromCategory(HKEY menuRoot, const RegisteredEffect& category,
                                const std::vector<RegisteredEffect>& entries,
                                const std::wstring& shown)
 {
-    ChangeableKey key(menuRoot, category.category);
+    RegistryKey key(menuRoot, category.category, kChangeAccess);
     if (key.Status() == ERROR_ACCESS_DENIED)
         FailAccess("unregister", shown);
     for (const RegisteredEffect& entry : entries) {
@@ -152,7 +126,7 @@ Registration UnregisterModule(const std::wstring& userPath)
     const std::vector<RegisteredEffect> entries = Naming(ReadMenuEntries(), file);
     const std::vector<RegisteredEffect> records = Naming(ReadEffectRecords(), file);
     if (!entries.empty()) {
-        ChangeableKey root(HKEY_LOCAL_MACHINE, kMenuRoot);
+        RegistryKey root(HKEY_LOCAL_MACHINE, kMenuRoot, kChangeAccess);
         if (root.Status() == ERROR_ACCESS_DENIED)
             FailAccess("unregister", shown);
         for (size_t i = 0; i < entries.size(); ++i) {
@@ -164,7 +138,7 @@ Registration UnregisterModule(const std::wstring& userPath)
         }
     }
     if (!records.empty()) {
-        ChangeableKey root(HKEY_LOCAL_MACHINE, kRecordRoot);
+        RegistryKey root(HKEY_LOCAL_MACHINE, kRecordRoot, kChangeAccess);
         if (root.Status() == ERROR_ACCESS_DENIED)
             FailAccess("unregister", shown);
         for (const RegisteredEffect& record : records)

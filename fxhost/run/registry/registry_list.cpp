@@ -9,33 +9,12 @@
 
 #include "base/host_error.h"
 #include "base/text_util.h"
+#include "run/registry/registry_key.h"
 
 static const wchar_t kMenuRoot[] = FX_WIDE(FX_REGISTRY_MENU_ROOT);
 static const wchar_t kRecordRoot[] = FX_WIDE(FX_REGISTRY_EFFECT_ROOT);
 // Registry key and value names are at most this long.
 static const DWORD kNameCapacity = 16384;
-
-// An open registry key, closed when it goes.
-class RegKey
-{
-  public:
-    RegKey(HKEY parent, const std::wstring& path)
-    {
-        if (RegOpenKeyExW(parent, path.c_str(), 0, KEY_READ, &m_key) != ERROR_SUCCESS)
-            m_key = nullptr;
-    }
-    ~RegKey()
-    {
-        if (m_key)
-            RegCloseKey(m_key);
-    }
-    RegKey(const RegKey&) = delete;
-    RegKey& operator=(const RegKey&) = delete;
-    HKEY Get() const { return m_key; }
-
-  private:
-    HKEY m_key;
-};
 
 // A text value's data, without its terminating zero; empty when missing.
 static std::wstring TextValue(HKEY key, const std::wstring& name)
@@ -109,9 +88,9 @@ static std::wstring NameInEntry(const std::wstring& entry)
 std::vector<RegisteredEffect> ReadEffectRecords()
 {
     std::vector<RegisteredEffect> records;
-    RegKey root(HKEY_LOCAL_MACHINE, kRecordRoot);
+    const RegistryKey root(HKEY_LOCAL_MACHINE, kRecordRoot, KEY_READ);
     for (const std::wstring& number : Names(root.Get(), EnumSubkey)) {
-        RegKey key(root.Get(), number);
+        const RegistryKey key(root.Get(), number, KEY_READ);
         RegisteredEffect record;
         record.number = number;
         record.category = TextValue(key.Get(), FX_WIDE(FX_REGISTRY_CATEGORY_VALUE));
@@ -137,9 +116,9 @@ static void MatchRecord(RegisteredEffect& entry, std::vector<RegisteredEffect>& 
 std::vector<RegisteredEffect> ReadMenuEntries()
 {
     std::vector<RegisteredEffect> entries;
-    RegKey root(HKEY_LOCAL_MACHINE, kMenuRoot);
+    const RegistryKey root(HKEY_LOCAL_MACHINE, kMenuRoot, KEY_READ);
     for (const std::wstring& category : Names(root.Get(), EnumSubkey)) {
-        RegKey key(root.Get(), category);
+        const RegistryKey key(root.Get(), category, KEY_READ);
         for (const std::wstring& entry : Names(key.Get(), EnumValue)) {
             RegisteredEffect effect;
             effect.menuEntry = entry;
@@ -171,7 +150,8 @@ std::wstring FindRegisteredModule(const std::wstring& menuEntry)
     const size_t mark = menuEntry.find(FX_WIDE(FX_MENU_SEPARATOR)[0]);
     if (mark == std::wstring::npos || mark == 0)
         FailInput("--effect takes a menu entry \"Category>Name\", not '" + Utf8(menuEntry) + "'");
-    RegKey key(HKEY_LOCAL_MACHINE, std::wstring(kMenuRoot) + L"\\" + menuEntry.substr(0, mark));
+    const RegistryKey key(HKEY_LOCAL_MACHINE,
+                          std::wstring(kMenuRoot) + L"\\" + menuEntry.substr(0, mark), KEY_READ);
     const std::wstring path = TextValue(key.Get(), menuEntry);
     if (path.empty())
         FailInput("no effect '" + Utf8(menuEntry) + "' is registered (see fxhost list)");
