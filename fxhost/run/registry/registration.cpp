@@ -14,8 +14,6 @@
 #include "run/effect_module.h"
 #include "run/registry/registry_key.h"
 
-static const wchar_t kMenuRoot[] = FX_WIDE(FX_REGISTRY_MENU_ROOT);
-static const wchar_t kRecordRoot[] = FX_WIDE(FX_REGISTRY_EFFECT_ROOT);
 static const char kMachineRoot[] = "HKEY_LOCAL_MACHINE\\" FX_REGISTRY_ROOT;
 
 // The access of a key whose values and subkeys fxhost changes.

@@ -1,10 +1,18 @@
-// An open registry key owned by fxhost: opened with the access asked for,
-// closed as soon as it goes, so that no key stays open past its use.
+// The registry keys of the registered effects, and an open registry key
+// owned by fxhost: opened with the access asked for, closed as soon as it
+// goes, so that no key stays open past its use.
 #pragma once
 
 #include <windows.h>
 
 #include <string>
+
+#include <fx/registry_layout.h>
+
+// Under HKEY_LOCAL_MACHINE: the menu entries of the registered effects, and
+// their records.
+static const wchar_t kMenuRoot[] = FX_WIDE(FX_REGISTRY_MENU_ROOT);
+static const wchar_t kRecordRoot[] = FX_WIDE(FX_REGISTRY_EFFECT_ROOT);
 
 class RegistryKey
 {

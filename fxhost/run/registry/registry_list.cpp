@@ -11,8 +11,6 @@
 #include "base/text_util.h"
 #include "run/registry/registry_key.h"
 
-static const wchar_t kMenuRoot[] = FX_WIDE(FX_REGISTRY_MENU_ROOT);
-static const wchar_t kRecordRoot[] = FX_WIDE(FX_REGISTRY_EFFECT_ROOT);
 // Registry key and value names are at most this long.
 static const DWORD kNameCapacity = 16384;
 
