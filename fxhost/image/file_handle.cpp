@@ -104,7 +104,7 @@ void FileHandle::WriteAll(const void* buffer, size_t size)
         ThrowIfStopped();
         DWORD put = 0;
         const DWORD want = (DWORD)std::min(size - total, kChunkBytes);
-        if (!WriteFileBytes(m_handle, (const char*)buffer + total, want, &put))
+        if (!WriteOutputBytes(m_handle, (const char*)buffer + total, want, &put))
             Fail("write", GetLastError());
         if (put == 0)
             Fail("write", ERROR_WRITE_FAULT);
@@ -123,7 +123,7 @@ static int64_t TestDiskRoom()
     return _wtoi64(value);
 }
 
-bool WriteFileBytes(HANDLE file, const void* bytes, DWORD size, DWORD* written)
+bool WriteOutputBytes(HANDLE file, const void* bytes, DWORD size, DWORD* written)
 {
     const int64_t room = TestDiskRoom();
     LARGE_INTEGER zero = {}, here = {};

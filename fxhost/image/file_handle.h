@@ -51,7 +51,7 @@ class FileHandle
 // the environment variable FXHOST_TEST_DISK_FULL_AT=N lets a file hold only
 // its first N bytes: a write past them puts what fits and fails as a full
 // disk does (ERROR_DISK_FULL).
-bool WriteFileBytes(HANDLE file, const void* bytes, DWORD size, DWORD* written);
+bool WriteOutputBytes(HANDLE file, const void* bytes, DWORD size, DWORD* written);
 
 // True when both paths name one existing file (also through other spellings
 // or links): the same volume and file index.

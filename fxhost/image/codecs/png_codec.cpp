@@ -598,6 +598,8 @@ struct DeflateStream {
     }
 };
 
+// Filters the band's rows and deflates them, primed with the tail of the
+// band before; the zlib stream is ended on every way out.
 void CompressBandInto(const BandSource& source, int band, CompressedBand& result)
 {
     const int first = band * source.rowsPerBand;
@@ -675,6 +677,8 @@ void CompressBands(const BandSource& source, int start, std::vector<CompressedBa
                 [&source, &done, start, i] { CompressBand(source, start + i, done[i]); });
         } catch (const std::system_error&) {
             here = i;
+        } catch (const std::bad_alloc&) {
+            here = i;
         }
     }
     CompressBand(source, start, done[0]);
@@ -697,7 +701,7 @@ bool PutBytes(PngSink& sink, const void* bytes, size_t size)
     while (size && !sink.error) {
         DWORD put = 0;
         const DWORD want = (DWORD)std::min<size_t>(size, 1u << 30);
-        if (!WriteFileBytes(sink.file, next, want, &put))
+        if (!WriteOutputBytes(sink.file, next, want, &put))
             sink.error = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
         else if (put == 0)
             sink.error = ERROR_WRITE_FAULT;
