@@ -2,6 +2,7 @@
 #include "image/file_handle.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "base/file_error.h"
 #include "base/file_path.h"
@@ -12,6 +13,7 @@
 // One ReadFile or WriteFile moves at most this much, well inside a DWORD;
 // a stop request is looked at between two of them.
 static const size_t kChunkBytes = 16u << 20;
+static const wchar_t kTestDiskFullVariable[] = L"FXHOST_TEST_DISK_FULL_AT";
 
 FileHandle FileHandle::OpenRead(const std::wstring& path)
 {
@@ -109,12 +111,39 @@ void FileHandle::WriteAll(const void* buffer, size_t size)
         ThrowIfStopped();
         DWORD put = 0;
         const DWORD want = (DWORD)std::min(size - total, kChunkBytes);
-        if (!WriteFile(m_handle, (const char*)buffer + total, want, &put, nullptr))
+        if (!WriteOutputBytes(m_handle, (const char*)buffer + total, want, &put))
             Fail("write", GetLastError());
         if (put == 0)
             Fail("write", ERROR_WRITE_FAULT);
         total += put;
     }
+}
+
+// The bytes the tests' full disk holds of each file, or -1 when no test
+// asked for one.
+static int64_t TestDiskRoom()
+{
+    wchar_t value[32];
+    const DWORD length = GetEnvironmentVariableW(kTestDiskFullVariable, value, 32);
+    if (length == 0 || length >= 32)
+        return -1;
+    return _wtoi64(value);
+}
+
+bool WriteOutputBytes(HANDLE file, const void* bytes, DWORD size, DWORD* written)
+{
+    const int64_t room = TestDiskRoom();
+    LARGE_INTEGER zero = {}, here = {};
+    if (room >= 0 && SetFilePointerEx(file, zero, &here, FILE_CURRENT) &&
+        here.QuadPart + size > room) {
+        const DWORD fits = here.QuadPart < room ? (DWORD)(room - here.QuadPart) : 0;
+        *written = 0;
+        if (fits && !WriteFile(file, bytes, fits, written, nullptr))
+            return false;
+        SetLastError(ERROR_DISK_FULL);
+        return false;
+    }
+    return WriteFile(file, bytes, size, written, nullptr) != FALSE;
 }
 
 // The identity of an existing file or folder, or false when it cannot be opened.

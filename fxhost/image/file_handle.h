@@ -49,6 +49,12 @@ class FileHandle
     std::wstring m_path;
 };
 
+// WriteFile for the bytes of an output file. For the tests of a full disk,
+// the environment variable FXHOST_TEST_DISK_FULL_AT=N lets a file hold only
+// its first N bytes: a write past them puts what fits and fails as a full
+// disk does (ERROR_DISK_FULL).
+bool WriteOutputBytes(HANDLE file, const void* bytes, DWORD size, DWORD* written);
+
 // True when both paths name one existing file (also through other spellings
 // or links): the same volume and file index.
 bool IsSameFile(const std::wstring& a, const std::wstring& b);

@@ -1,5 +1,10 @@
-// libpng's longjmp-style errors are caught by setjmp in PngStep, in frames
-// that hold no C++ objects, and become one-line HostErrors.
+// PNG reading and writing through libpng. libpng reports an error by
+// longjmp to the setjmp of the running PngStep, and a longjmp runs no
+// destructor: so every libpng call that can fail runs inside a step, and a
+// step's frames (the step's own body and what it calls while libpng runs)
+// hold only plain data. The C++ objects a step uses live in the frames
+// around it, which the longjmp does not cross, and are freed there as usual.
+// The error becomes a one-line HostError once the step has returned.
 #include "image/codecs/png_codec.h"
 
 #include <windows.h>
@@ -10,19 +15,23 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <vector>
 
+#include "base/file_error.h"
 #include "base/row_progress.h"
 #include "base/stop_request.h"
 #include "base/text_util.h"
 #include "image/codecs/codec_support.h"
 #include "image/codecs/metadata/metadata.h"
+#include "image/file_handle.h"
 
 // The keyword of the iTXt chunk that holds XMP.
 static const char kXmpKeyword[] = "XML:com.adobe.xmp";
@@ -32,23 +41,26 @@ static const double kMetresPerInch = 0.0254;
 namespace
 {
 
-// The first error libpng reported, for the one line fxhost prints.
+// The first error libpng reported, for the one line fxhost prints. Plain
+// characters: it is filled inside libpng, where nothing may throw.
 struct PngReport {
-    std::string message;
+    char message[256] = "";
 };
 
 void OnPngError(png_structp png, png_const_charp message)
 {
     PngReport* report = (PngReport*)png_get_error_ptr(png);
-    if (report->message.empty())
-        report->message = message;
+    if (!report->message[0])
+        snprintf(report->message, sizeof report->message, "%s", message ? message : "");
     png_longjmp(png, 1);
 }
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
 // Runs one step of libpng work; false when libpng reported an error in it.
-// The step must hold no object with a destructor: longjmp skips it.
+// The step must hold no object with a destructor, and nothing it runs while
+// libpng runs may throw: the longjmp skips them. After a false step only
+// png_destroy_* may be called, as libpng's jump target is gone.
 template <class Step> bool PngStep(png_structp png, Step&& step)
 {
     if (setjmp(png_jmpbuf(png)))
@@ -389,17 +401,17 @@ int PaletteDepth(size_t colours)
     return colours <= 2 ? 1 : colours <= 4 ? 2 : colours <= 16 ? 4 : 8;
 }
 
-// The colour space an ICC profile describes ("RGB ", "GRAY"...), or empty.
-std::string ProfileSpace(const std::vector<uint8_t>& icc)
+// True when the ICC profile describes the colour space ("RGB ", "GRAY").
+bool ProfileSpaceIs(const std::vector<uint8_t>& icc, const char space[4])
 {
-    return icc.size() >= 20 ? std::string((const char*)&icc[16], 4) : std::string();
+    return icc.size() >= 20 && memcmp(&icc[16], space, 4) == 0;
 }
 
 // Grey stays grey and grey with alpha becomes grey with alpha again; a
 // picture of at most 256 colours takes a palette (unless its colours are all
 // grey: a grey palette would read back as grey, not RGB); a profile of
 // colour keeps the picture in colour.
-PngPlan PlanFor(const Image& image, const std::string& profileSpace)
+PngPlan PlanFor(const Image& image, bool colourProfile)
 {
     PngPlan plan;
     if (image.channels == 1) {
@@ -407,7 +419,6 @@ PngPlan PlanFor(const Image& image, const std::string& profileSpace)
         plan.depth = GreyDepth(image);
         return plan;
     }
-    const bool colourProfile = profileSpace == "RGB ";
     if (image.channels == 4 && !colourProfile && AllGrey(image)) {
         plan.colourType = PNG_COLOR_TYPE_GRAY_ALPHA;
         return plan;
@@ -574,21 +585,38 @@ struct CompressedBand {
     uLong adler = 1;
     size_t length = 0; // uncompressed bytes
     bool failed = false;
+    bool noMemory = false; // the failure was memory running out
 };
 
-CompressedBand CompressBand(const BandSource& source, int band)
+// A deflate stream, ended however its band's work ends.
+struct DeflateStream {
+    z_stream z;
+    bool open = false;
+    ~DeflateStream()
+    {
+        if (open)
+            deflateEnd(&z);
+    }
+};
+
+// Filters the band's rows and deflates them, primed with the tail of the
+// band before; the zlib stream is ended on every way out.
+void CompressBandInto(const BandSource& source, int band, CompressedBand& result)
 {
-    CompressedBand result;
     const int first = band * source.rowsPerBand;
     const int last = std::min(source.image->height, first + source.rowsPerBand);
     const std::vector<uint8_t> data = source.Filtered(first, last);
-    z_stream z;
+    DeflateStream stream;
+    z_stream& z = stream.z;
     memset(&z, 0, sizeof z);
-    if (deflateInit2(&z, kCompressionLevel, Z_DEFLATED, -15, 8,
-                     source.adaptive ? Z_FILTERED : Z_DEFAULT_STRATEGY) != Z_OK) {
+    const int init = deflateInit2(&z, kCompressionLevel, Z_DEFLATED, -15, 8,
+                                  source.adaptive ? Z_FILTERED : Z_DEFAULT_STRATEGY);
+    if (init != Z_OK) {
         result.failed = true;
-        return result;
+        result.noMemory = init == Z_MEM_ERROR;
+        return;
     }
+    stream.open = true;
     if (band > 0) {
         // The tail of the band before, filtered again: the rows it needs.
         const int rows = (int)std::min<size_t>(
@@ -608,17 +636,127 @@ CompressedBand CompressBand(const BandSource& source, int band)
     result.failed =
         (lastBand ? status != Z_STREAM_END : status != Z_OK) || z.avail_in != 0 || z.avail_out == 0;
     result.bytes.resize(result.bytes.size() - z.avail_out);
-    deflateEnd(&z);
     result.adler = adler32(1, data.data(), (uInt)data.size());
     result.length = data.size();
-    return result;
 }
 
-// Writes what the bytes hold as IDAT chunks of at most kIdatBytes.
+// Compresses one band into result. Nothing escapes, as it may run on a
+// thread of its own: running out of memory marks the band failed.
+void CompressBand(const BandSource& source, int band, CompressedBand& result) noexcept
+{
+    try {
+        CompressBandInto(source, band, result);
+    } catch (const std::bad_alloc&) {
+        result.bytes = std::vector<uint8_t>();
+        result.failed = true;
+        result.noMemory = true;
+    }
+}
+
+// Threads that are joined when the guard goes, on every way out.
+struct JoinedThreads {
+    std::vector<std::thread> threads;
+    ~JoinedThreads()
+    {
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+};
+
+// Compresses the bands from start, one into each element of done: the first
+// on this thread, each other one on a thread of its own while threads can be
+// started, the rest here. Every thread is joined before it returns.
+void CompressBands(const BandSource& source, int start, std::vector<CompressedBand>& done)
+{
+    const int count = (int)done.size();
+    JoinedThreads workers;
+    workers.threads.reserve(count);
+    int here = count; // the first band left to this thread
+    for (int i = 1; i < count && here == count; ++i) {
+        try {
+            workers.threads.emplace_back(
+                [&source, &done, start, i] { CompressBand(source, start + i, done[i]); });
+        } catch (const std::system_error&) {
+            here = i;
+        } catch (const std::bad_alloc&) {
+            here = i;
+        }
+    }
+    CompressBand(source, start, done[0]);
+    for (int i = here; i < count; ++i)
+        CompressBand(source, start + i, done[i]);
+}
+
+// Where the PNG's bytes go: straight into the output's handle. libpng hands
+// on whole chunks or their pieces, the banded writer chunks of up to
+// kIdatBytes, so no buffer of its own is needed. The first refused write's
+// error is kept for the message; nothing more is written after it.
+struct PngSink {
+    HANDLE file;
+    DWORD error; // 0 while every write went in
+};
+
+bool PutBytes(PngSink& sink, const void* bytes, size_t size)
+{
+    const uint8_t* next = (const uint8_t*)bytes;
+    while (size && !sink.error) {
+        DWORD put = 0;
+        const DWORD want = (DWORD)std::min<size_t>(size, 1u << 30);
+        if (!WriteOutputBytes(sink.file, next, want, &put))
+            sink.error = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
+        else if (put == 0)
+            sink.error = ERROR_WRITE_FAULT;
+        next += put;
+        size -= put;
+    }
+    return !sink.error;
+}
+
+// libpng's writer: a refused write ends the step as libpng's own file
+// writer does, by its error.
+void OnPngWrite(png_structp png, png_bytep data, size_t size)
+{
+    if (!PutBytes(*(PngSink*)png_get_io_ptr(png), data, size))
+        png_error(png, "Write Error");
+}
+
+// Nothing to flush: the sink keeps no bytes. (Without a function of its own
+// libpng would fflush the sink as a C stream.)
+void OnPngFlush(png_structp) {}
+
+void PutBigEndian32(uint8_t* to, uint32_t value)
+{
+    to[0] = (uint8_t)(value >> 24);
+    to[1] = (uint8_t)(value >> 16);
+    to[2] = (uint8_t)(value >> 8);
+    to[3] = (uint8_t)value;
+}
+
+// Writes one chunk (length, type, data, CRC), as png_write_chunk does.
+bool PutChunk(PngSink& sink, const char type[4], const uint8_t* data, size_t size)
+{
+    uint8_t head[8], tail[4];
+    PutBigEndian32(head, (uint32_t)size);
+    memcpy(head + 4, type, 4);
+    uLong crc = crc32(0, head + 4, 4);
+    if (size)
+        crc = crc32(crc, data, (uInt)size);
+    PutBigEndian32(tail, (uint32_t)crc);
+    return PutBytes(sink, head, sizeof head) && PutBytes(sink, data, size) &&
+           PutBytes(sink, tail, sizeof tail);
+}
+
+[[noreturn]] void FailSinkWrite(const std::wstring& shownPath, const PngSink& sink)
+{
+    FailWrite(shownPath, FileErrorText(sink.error));
+}
+
+// Writes what the bytes hold as IDAT chunks of at most kIdatBytes; throws
+// a HostError naming the file when a write is refused.
 class IdatWriter
 {
   public:
-    explicit IdatWriter(png_structp png) : m_png(png) {}
+    IdatWriter(PngSink& sink, const std::wstring& shownPath) : m_sink(sink), m_path(shownPath) {}
     void Add(const uint8_t* bytes, size_t size)
     {
         while (size) {
@@ -634,12 +772,14 @@ class IdatWriter
     {
         if (m_pending.empty())
             return;
-        png_write_chunk(m_png, (png_const_bytep) "IDAT", m_pending.data(), m_pending.size());
+        if (!PutChunk(m_sink, "IDAT", m_pending.data(), m_pending.size()))
+            FailSinkWrite(m_path, m_sink);
         m_pending.clear();
     }
 
   private:
-    png_structp m_png;
+    PngSink& m_sink;
+    const std::wstring& m_path;
     std::vector<uint8_t> m_pending;
 };
 
@@ -656,8 +796,19 @@ int BandThreads()
     return (int)std::max(1u, std::min(16u, count));
 }
 
-// Writes the picture's IDAT chunks and IEND. False when zlib failed.
-bool WriteBandedPixels(png_structp png, const Image& image, const PngPlan& plan)
+[[noreturn]] void FailBand(const std::wstring& shownPath, const CompressedBand& band)
+{
+    if (band.noMemory)
+        FailWrite(shownPath, kNoMemoryToWrite, true);
+    FailWrite(shownPath, "zlib could not compress the pixels");
+}
+
+// Writes the picture's IDAT chunks and IEND, after libpng wrote the chunks
+// before them. No libpng call: the compression is zlib's, the chunks are
+// written here, so errors are C++ exceptions and every thread and buffer
+// goes the usual way. Throws a HostError naming the file on failure.
+void WriteBandedPixels(PngSink& sink, const Image& image, const PngPlan& plan,
+                       const std::wstring& shownPath)
 {
     BandSource source;
     source.image = &image;
@@ -669,34 +820,29 @@ bool WriteBandedPixels(png_structp png, const Image& image, const PngPlan& plan)
     const int bands = source.Bands();
     const int threads = BandThreads();
     static const uint8_t kZlibHeader[2] = {0x78, 0x9C}; // deflate, 32 KiB window
-    IdatWriter idat(png);
+    IdatWriter idat(sink, shownPath);
     idat.Add(kZlibHeader, sizeof kZlibHeader);
     uLong adler = 1;
     for (int start = 0; start < bands; start += threads) {
         ThrowIfStopped();
-        const int count = std::min(threads, bands - start);
-        std::vector<CompressedBand> done(count);
-        std::vector<std::thread> workers;
-        for (int i = 1; i < count; ++i)
-            workers.emplace_back([&, i] { done[i] = CompressBand(source, start + i); });
-        done[0] = CompressBand(source, start);
-        for (std::thread& worker : workers)
-            worker.join();
+        std::vector<CompressedBand> done(std::min(threads, bands - start));
+        CompressBands(source, start, done);
         for (const CompressedBand& band : done) {
             if (band.failed)
-                return false;
+                FailBand(shownPath, band);
             idat.Add(band.bytes.data(), band.bytes.size());
             adler = adler32_combine(adler, band.adler, (z_off_t)band.length);
         }
-        ReportRows(std::min<int64_t>((int64_t)(start + count) * source.rowsPerBand, image.height),
+        ReportRows(std::min<int64_t>((int64_t)(start + (int)done.size()) * source.rowsPerBand,
+                                     image.height),
                    image.height);
     }
-    const uint8_t check[4] = {(uint8_t)(adler >> 24), (uint8_t)(adler >> 16), (uint8_t)(adler >> 8),
-                              (uint8_t)adler};
+    uint8_t check[4];
+    PutBigEndian32(check, (uint32_t)adler);
     idat.Add(check, sizeof check);
     idat.Flush();
-    png_write_chunk(png, (png_const_bytep) "IEND", nullptr, 0);
-    return true;
+    if (!PutChunk(sink, "IEND", nullptr, 0))
+        FailSinkWrite(shownPath, sink);
 }
 
 // True when every stored row is one byte per sample of the plan's type, as
@@ -760,7 +906,9 @@ std::vector<TextEntry> TextsOf(const ImageMetadata& metadata)
     return texts;
 }
 
-void SetTexts(png_structp png, png_infop info, const std::vector<TextEntry>& texts)
+// libpng's form of the texts, pointing into them; made before the step
+// that hands them to libpng.
+std::vector<png_text> TextChunks(const std::vector<TextEntry>& texts)
 {
     std::vector<png_text> chunks(texts.size());
     for (size_t i = 0; i < texts.size(); ++i) {
@@ -778,8 +926,7 @@ void SetTexts(png_structp png, png_infop info, const std::vector<TextEntry>& tex
         c.lang = (png_charp)t.language.c_str();
         c.lang_key = (png_charp)t.translatedKeyword.c_str();
     }
-    if (!chunks.empty())
-        png_set_text(png, info, chunks.data(), (int)chunks.size());
+    return chunks;
 }
 
 void SetResolution(png_structp png, png_infop info, const Resolution& r)
@@ -795,12 +942,12 @@ void SetResolution(png_structp png, png_infop info, const Resolution& r)
 
 // The chunks besides the pixels; the profile only where the colour type can
 // take it (libpng refuses a colour profile for grey pixels and the reverse).
+// Runs in a step: it makes no C++ object.
 void SetMetadata(png_structp png, png_infop info, const ImageMetadata& m, const PngPlan& plan,
-                 const std::vector<TextEntry>& texts)
+                 const std::vector<png_text>& texts)
 {
-    const std::string space = ProfileSpace(m.icc);
     const bool greyType = !(plan.colourType & PNG_COLOR_MASK_COLOR);
-    const bool profileFits = (space == "GRAY") == greyType;
+    const bool profileFits = ProfileSpaceIs(m.icc, "GRAY") == greyType;
     if (!m.icc.empty() && profileFits)
         png_set_iCCP(png, info, m.iccName.empty() ? kDefaultIccName : m.iccName.c_str(),
                      PNG_COMPRESSION_TYPE_BASE, m.icc.data(), (png_uint_32)m.icc.size());
@@ -815,14 +962,64 @@ void SetMetadata(png_structp png, png_infop info, const ImageMetadata& m, const 
     if (!m.exif.empty())
         png_set_eXIf_1(png, info, (png_uint_32)m.exif.size(), (png_bytep)m.exif.data());
     SetResolution(png, info, m.resolution);
-    SetTexts(png, info, texts);
+    if (!texts.empty())
+        png_set_text(png, info, texts.data(), (int)texts.size());
 }
 
-std::string WriteReason(const std::string& message)
+// Sets up the header and writes every chunk before the pixels; false when
+// libpng reported an error.
+bool WriteHeader(png_structp png, png_infop info, PngSink& sink, const Image& image,
+                 const PngPlan& plan, const ImageMetadata& metadata,
+                 const std::vector<png_text>& texts)
 {
-    if (message.find("Write Error") != std::string::npos)
-        return "the data could not be written (" + SystemMessage(GetLastError()) + ")";
-    return "libpng refused it (" + message + ")";
+    return PngStep(png, [&] {
+        png_set_write_fn(png, &sink, OnPngWrite, OnPngFlush);
+        png_set_benign_errors(png, 1);
+        png_set_option(png, PNG_SKIP_sRGB_CHECK_PROFILE, PNG_OPTION_ON);
+        png_set_compression_level(png, kCompressionLevel);
+        png_set_IHDR(png, info, (png_uint_32)image.width, (png_uint_32)image.height, plan.depth,
+                     plan.colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+                     PNG_FILTER_TYPE_BASE);
+        if (plan.colourType == PNG_COLOR_TYPE_PALETTE) {
+            png_set_PLTE(png, info, plan.palette.data(), (int)plan.palette.size());
+            if (image.channels == 4)
+                png_set_tRNS(png, info, plan.alphas.data(), (int)plan.alphas.size(), nullptr);
+        }
+        SetMetadata(png, info, metadata, plan, texts);
+        png_write_info(png, info);
+    });
+}
+
+// Writes the pixels row by row through libpng (which packs depths below 8),
+// then IEND; false when libpng reported an error. buffer holds two bytes a
+// pixel.
+bool WriteLibpngRows(png_structp png, const Image& image, const PngPlan& plan, uint8_t* buffer)
+{
+    return PngStep(png, [&] {
+        if (plan.depth < 8)
+            png_set_packing(png);
+        for (int y = 0; y < image.height; ++y) {
+            const uint8_t* row = PlannedRow(plan, image, y, buffer);
+            png_write_row(png, row ? row : image.Row(y));
+            ReportRows(y + 1, image.height);
+        }
+        // Everything was written before the pixels; given the info again,
+        // libpng would write the eXIf a second time.
+        png_write_end(png, nullptr);
+    });
+}
+
+// The one line of a failed step: the refused write's reason in words, or
+// what libpng said.
+[[noreturn]] void FailStep(const std::wstring& shownPath, const PngReport& report,
+                           const PngSink& sink)
+{
+    if (sink.error)
+        FailSinkWrite(shownPath, sink);
+    const std::string message = report.message;
+    const bool noMemory = SaysOutOfMemory(message);
+    FailWrite(shownPath, noMemory ? kNoMemoryToWrite : "libpng refused it (" + message + ")",
+              noMemory);
 }
 
 } // namespace
@@ -831,52 +1028,24 @@ void WritePngFile(HANDLE target, const std::wstring& shownPath, const Image& ima
 {
     static const ImageMetadata kNone;
     const ImageMetadata& metadata = image.metadata ? *image.metadata : kNone;
-    const PngPlan plan = PlanFor(image, ProfileSpace(metadata.icc));
+    const PngPlan plan = PlanFor(image, ProfileSpaceIs(metadata.icc, "RGB "));
     const std::vector<TextEntry> texts = TextsOf(metadata);
-    std::vector<uint8_t> buffer((size_t)image.width * 2);
-    StdioFile file = StdioFile::Over(target, shownPath);
+    const std::vector<png_text> textChunks = TextChunks(texts);
+    PngSink sink = {target, 0};
     PngReport report;
     PngWriter w;
     w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &report, OnPngError, OnPngWarning);
     if (!w.png || !(w.info = png_create_info_struct(w.png)))
         FailWrite(shownPath, kNoMemoryToWrite, true);
-    png_structp png = w.png;
-    png_infop info = w.info;
-    if (!PngStep(png, [&] {
-            png_init_io(png, file.Get());
-            png_set_benign_errors(png, 1);
-            png_set_option(png, PNG_SKIP_sRGB_CHECK_PROFILE, PNG_OPTION_ON);
-            png_set_compression_level(png, kCompressionLevel);
-            png_set_IHDR(png, info, (png_uint_32)image.width, (png_uint_32)image.height, plan.depth,
-                         plan.colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
-                         PNG_FILTER_TYPE_BASE);
-            if (plan.colourType == PNG_COLOR_TYPE_PALETTE) {
-                png_set_PLTE(png, info, plan.palette.data(), (int)plan.palette.size());
-                if (image.channels == 4)
-                    png_set_tRNS(png, info, plan.alphas.data(), (int)plan.alphas.size(), nullptr);
-            }
-            SetMetadata(png, info, metadata, plan, texts);
-            png_write_info(png, info);
-            if (BandsFit(image, plan)) {
-                // Everything else was written before the pixels: after them
-                // comes only IEND.
-                if (!WriteBandedPixels(png, image, plan))
-                    png_error(png, "zlib could not compress the pixels");
-                return;
-            }
-            if (plan.depth < 8)
-                png_set_packing(png);
-            for (int y = 0; y < image.height; ++y) {
-                const uint8_t* row = PlannedRow(plan, image, y, buffer.data());
-                png_write_row(png, row ? row : image.Row(y));
-                ReportRows(y + 1, image.height);
-            }
-            // Everything was written before the pixels; given the info again,
-            // libpng would write the eXIf a second time.
-            png_write_end(png, nullptr);
-        })) {
-        const bool noMemory = SaysOutOfMemory(report.message);
-        FailWrite(shownPath, noMemory ? kNoMemoryToWrite : WriteReason(report.message), noMemory);
+    if (!WriteHeader(w.png, w.info, sink, image, plan, metadata, textChunks))
+        FailStep(shownPath, report, sink);
+    if (BandsFit(image, plan)) {
+        // Everything else was written before the pixels: after them comes
+        // only IEND.
+        WriteBandedPixels(sink, image, plan, shownPath);
+        return;
     }
-    file.Finish(shownPath);
+    std::vector<uint8_t> buffer((size_t)image.width * 2);
+    if (!WriteLibpngRows(w.png, image, plan, buffer.data()))
+        FailStep(shownPath, report, sink);
 }
