@@ -25,6 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/environment.h"
 #include "base/file_error.h"
 #include "base/row_progress.h"
 #include "base/stop_request.h"
@@ -787,11 +788,9 @@ class IdatWriter
 // else the processors, at most 16.
 int BandThreads()
 {
-    if (const char* asked = getenv("FXHOST_THREADS")) {
-        const int count = atoi(asked);
-        if (count > 0)
-            return std::min(count, 64);
-    }
+    const std::optional<double> asked = EnvironmentNumber(L"FXHOST_THREADS");
+    if (asked && *asked >= 1)
+        return (int)std::min(*asked, 64.0);
     const unsigned count = std::thread::hardware_concurrency();
     return (int)std::max(1u, std::min(16u, count));
 }
