@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/environment.h"
 #include "base/file_error.h"
 #include "base/file_path.h"
 #include "base/host_error.h"
@@ -123,11 +124,8 @@ void FileHandle::WriteAll(const void* buffer, size_t size)
 // asked for one.
 static int64_t TestDiskRoom()
 {
-    wchar_t value[32];
-    const DWORD length = GetEnvironmentVariableW(kTestDiskFullVariable, value, 32);
-    if (length == 0 || length >= 32)
-        return -1;
-    return _wtoi64(value);
+    const std::optional<double> room = EnvironmentNumber(kTestDiskFullVariable);
+    return room && *room >= 0 ? (int64_t)*room : -1;
 }
 
 bool WriteOutputBytes(HANDLE file, const void* bytes, DWORD size, DWORD* written)
