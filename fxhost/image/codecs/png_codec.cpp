@@ -246,7 +246,7 @@ bool DecodeRows(png_structp png, png_infop info, png_infop end, const PngLayout&
 // and XMP upright. The orientation still to be applied (that of a late
 // eXIf), or 1.
 int FinishMetadata(png_structp png, png_infop info, png_infop end, int applied,
-                   ImageMetadata& metadata)
+                   ImageMetadata& metadata, const std::wstring& path)
 {
     TakeTexts(png, info, metadata);
     TakeTexts(png, end, metadata);
@@ -255,7 +255,7 @@ int FinishMetadata(png_structp png, png_infop info, png_infop end, int applied,
         TakeMetadata(png, end, metadata);
         late = ExifOrientation(metadata.exif);
     }
-    MakeExifUpright(metadata.exif, TurnsQuarter(applied != 1 ? applied : late));
+    MakeExifUpright(metadata.exif, TurnsQuarter(applied != 1 ? applied : late), path);
     metadata.xmp = MakeXmpUpright(metadata.xmp);
     return late;
 }
@@ -303,7 +303,7 @@ Image ReadPngFile(const std::wstring& path, const ReadOptions& options)
     RowPlacer placer(image, orientation);
     if (!DecodeRows(png, info, r.end, layout, passes, placer, path))
         fail();
-    const int late = FinishMetadata(png, info, r.end, orientation, *metadata);
+    const int late = FinishMetadata(png, info, r.end, orientation, *metadata, path);
     image.metadata = metadata;
     return Reoriented(std::move(image), late);
 }
@@ -782,7 +782,7 @@ void SetResolution(png_structp png, png_infop info, const Resolution& r)
 // The chunks besides the pixels; the profile only where the colour type can
 // take it (libpng refuses a colour profile for grey pixels and the reverse).
 void SetMetadata(png_structp png, png_infop info, const ImageMetadata& m, const PngPlan& plan,
-                 const std::vector<TextEntry>& texts)
+                 const std::vector<TextEntry>& texts, const std::vector<uint8_t>& exif)
 {
     const std::string space = ProfileSpace(m.icc);
     const bool greyType = !(plan.colourType & PNG_COLOR_MASK_COLOR);
@@ -798,8 +798,8 @@ void SetMetadata(png_structp png, png_infop info, const ImageMetadata& m, const 
         const auto& c = *m.chromaticities;
         png_set_cHRM_fixed(png, info, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
     }
-    if (!m.exif.empty())
-        png_set_eXIf_1(png, info, (png_uint_32)m.exif.size(), (png_bytep)m.exif.data());
+    if (!exif.empty())
+        png_set_eXIf_1(png, info, (png_uint_32)exif.size(), (png_bytep)exif.data());
     SetResolution(png, info, m.resolution);
     SetTexts(png, info, texts);
 }
@@ -819,6 +819,7 @@ void WritePngFile(HANDLE target, const std::wstring& shownPath, const Image& ima
     const ImageMetadata& metadata = image.metadata ? *image.metadata : kNone;
     const PngPlan plan = PlanFor(image, ProfileSpace(metadata.icc));
     const std::vector<TextEntry> texts = TextsOf(metadata);
+    const std::vector<uint8_t> exif = ExifForOutput(metadata.exif, shownPath);
     std::vector<uint8_t> buffer((size_t)image.width * 2);
     StdioFile file = StdioFile::Over(target, shownPath);
     PngReport report;
@@ -841,7 +842,7 @@ void WritePngFile(HANDLE target, const std::wstring& shownPath, const Image& ima
                 if (image.channels == 4)
                     png_set_tRNS(png, info, plan.alphas.data(), (int)plan.alphas.size(), nullptr);
             }
-            SetMetadata(png, info, metadata, plan, texts);
+            SetMetadata(png, info, metadata, plan, texts, exif);
             png_write_info(png, info);
             if (BandsFit(image, plan)) {
                 // Everything else was written before the pixels: after them
