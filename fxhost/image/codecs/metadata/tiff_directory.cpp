@@ -176,12 +176,18 @@ class IfdReader
         return ifd;
     }
 
-    // Reads bytes counted against the tree's total; false (noted) when
-    // they are too many or lie beyond the data.
+    // Reads a value's bytes, each byte at most once (so the tree is never
+    // larger than what it was read from) and all of them within the tree's
+    // total; false (noted) when they are too many, taken already or lie
+    // beyond the data.
     bool ReadValue(uint64_t at, uint64_t size, std::vector<uint8_t>* value)
     {
         if (size > kMaxValueBytes || m_total + size > kMaxTreeBytes) {
             m_damage.Note("a value is too large");
+            return false;
+        }
+        if (Overlaps(at, size)) {
+            m_damage.Note("a value shares its bytes with another");
             return false;
         }
         value->resize((size_t)size);
@@ -189,6 +195,7 @@ class IfdReader
             m_damage.Note("a value lies beyond the data");
             return false;
         }
+        Claim(at, size);
         m_total += size;
         return true;
     }
