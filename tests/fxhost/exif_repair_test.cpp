@@ -429,11 +429,6 @@ class Walker
 // libtiff's reading of a TIFF output.
 
 std::string g_libtiffSaid;
-// libtiff 4.5 lists the interoperability pointer among the main
-// directory's tags only, so it names it in an EXIF directory, where it
-// belongs, as unknown (it does so for a camera's own TIFF too).
-const char kInteropUnknown[] =
-    "TIFFReadCustomDirectory: Unknown field with tag 40965 (0xa005) encountered\n";
 
 void Record(const char* module, const char* format, va_list args)
 {
@@ -634,20 +629,26 @@ void CheckCase(const RepairCase& c, const std::wstring& input, const std::string
         }
         ASSERT_TRUE(found);
         for (const auto& k : c.kept) {
-            if ((!tiff && fromBlock) || k.first != Dir::Thumbnail) {
+            // A TIFF output has no thumbnail, nor the interoperability
+            // directory, which names the rules of camera JPEGs.
+            if (tiff ? k.first != Dir::Thumbnail && k.first != Dir::Interop
+                     : fromBlock || k.first != Dir::Thumbnail) {
                 EXPECT_TRUE(walk.Has(k.first, k.second))
                     << Narrowed(k.first) << " tag " << k.second;
             }
         }
         for (const auto& g : c.gone)
             EXPECT_FALSE(walk.Has(g.first, g.second)) << Narrowed(g.first) << " tag " << g.second;
+        if (tiff) {
+            EXPECT_FALSE(walk.Has(Dir::Exif, kInteropPointer));
+        }
         if (walk.Has(Dir::Exif, kPixelX)) {
             // TIFF readers take the pixel dimensions as LONG; EXIF blocks keep their type.
             EXPECT_EQ(tiff ? kLong : kShort, walk.dirs.at(Dir::Exif).at(kPixelX).type);
         }
         if (tiff) {
             const LibtiffReading r = ReadWithLibtiff(folder.Path(output));
-            EXPECT_EQ(walk.Has(Dir::Exif, kInteropPointer) ? kInteropUnknown : "", r.said);
+            EXPECT_EQ("", r.said);
             EXPECT_EQ(walk.Has(Dir::Main, kExifPointer), r.exif);
             EXPECT_EQ(walk.Has(Dir::Main, kGpsPointer), r.gps);
             if (walk.Has(Dir::Exif, kDateTimeOriginal)) {

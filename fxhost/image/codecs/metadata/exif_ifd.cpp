@@ -2,6 +2,8 @@
 // and a block's directories added to a file.
 #include "image/codecs/metadata/exif_ifd.h"
 
+#include <algorithm>
+
 #include "image/codecs/metadata/metadata.h"
 
 const uint16_t kExifTextTags[7] = {270, 271, 272, 305, 306, 315, 33432};
@@ -21,16 +23,23 @@ IfdEntry AsciiEntry(uint16_t tag, const std::string& text)
     return entry;
 }
 
-// The pixel dimensions as LONG, the type TIFF readers take them as.
-void WidenPixelDimensions(ExifTree& tree)
+// The EXIF directory as TIFF readers take it: the pixel dimensions as
+// LONG, and no interoperability directory, which names the rules of
+// camera JPEGs and which TIFF readers do not expect there.
+void MakeTiffReadable(ExifTree& tree)
 {
     Ifd* exif = tree.main.Pointed(kTagExifIfd);
+    if (!exif)
+        return;
     for (uint16_t tag : {kTagPixelXDimension, kTagPixelYDimension}) {
-        IfdEntry* entry = exif ? exif->Find(tag) : nullptr;
+        IfdEntry* entry = exif->Find(tag);
         uint32_t value;
         if (entry && entry->type != kTypeLong && IntegerOf(tree, entry, &value))
             SetInteger(tree, *entry, kTypeLong, value);
     }
+    exif->entries.erase(std::remove_if(exif->entries.begin(), exif->entries.end(),
+                                       [](const IfdEntry& e) { return e.tag == kTagInteropIfd; }),
+                        exif->entries.end());
 }
 
 } // namespace
@@ -74,7 +83,7 @@ ExifForTiff ReadExifForTiff(const std::vector<uint8_t>& exif, const std::wstring
     result.order = result.tree.little ? 'I' : 'M';
     for (uint16_t tag : kExifTextTags)
         result.texts.push_back(TextOf(result.tree.main.Find(tag)));
-    WidenPixelDimensions(result.tree);
+    MakeTiffReadable(result.tree);
     result.hasExif = result.tree.main.Pointed(kTagExifIfd) != nullptr;
     result.hasGps = result.tree.main.Pointed(kTagGpsIfd) != nullptr;
     return result;

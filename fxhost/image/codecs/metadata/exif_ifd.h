@@ -28,7 +28,7 @@ std::vector<uint8_t> ExifFromTiff(FILE* file, uint64_t pageIfd, uint64_t exifIfd
 // What of an EXIF block a TIFF writer sets itself: the block's byte order
 // ('I' or 'M'), its texts (one per kExifTextTags) and whether it has EXIF
 // and GPS directories, which the tree holds as a TIFF file's readers take
-// them (the pixel dimensions as LONG).
+// them (the pixel dimensions as LONG, no interoperability directory).
 struct ExifForTiff {
     char order = 0; // 0: not an EXIF block
     std::vector<std::string> texts;
