@@ -696,32 +696,40 @@ TEST(ExifRepair, TiffPagesComeOutWellFormedInEveryFormat)
     }
 }
 
-// A quarter turn: the pixel dimensions trade places and the thumbnail,
-// which was not turned, is dropped; the camera tags stay.
+// A quarter turn, of a JPEG's EXIF orientation or a TIFF page's own: the
+// pixel dimensions trade places and the thumbnail, which was not turned, is
+// dropped; the camera tags stay.
 TEST(ExifRepair, QuarterTurnSwapsTheDimensionsAndDropsTheThumbnail)
 {
-    for (const wchar_t* output : {L"out.jpg", L"out.png"}) {
-        SCOPED_TRACE(Narrow(output));
-        ScratchFolder folder;
-        WriteBytes(folder.Path(L"in.jpg"), JpegWith(CameraBlock(true, 6).bytes));
-        const FxhostRun run =
-            folder.Run({L"apply", L"--quiet", L"--module", BuiltFile(kFake), L"--params", L"keep",
-                        folder.Path(L"in.jpg"), folder.Path(output)});
-        ASSERT_EQ(0u, run.exitCode) << run.err;
-        EXPECT_EQ("", run.err);
-        bool found = false;
-        const Walk walk = WalkOutput(folder.Path(output), false, &found);
-        ASSERT_TRUE(found);
-        EXPECT_EQ("", walk.problem);
-        EXPECT_TRUE(walk.Has(Dir::Exif, kExposureTime));
-        EXPECT_FALSE(walk.Has(Dir::Thumbnail, kThumbnailOffset));
-        const auto& main = walk.dirs.at(Dir::Main);
-        const auto& exif = walk.dirs.at(Dir::Exif);
-        ASSERT_TRUE(main.count(kOrientation) && exif.count(kPixelX) && exif.count(kPixelY));
-        EXPECT_EQ(1u, main.at(kOrientation).value);
-        EXPECT_EQ((uint32_t)kHeight, exif.at(kPixelX).value);
-        EXPECT_EQ((uint32_t)kWidth, exif.at(kPixelY).value);
-    }
+    const Bytes tiff = CameraTiff(true, 6).bytes;
+    const struct {
+        const wchar_t* name;
+        std::string bytes;
+    } inputs[] = {{L"in.jpg", JpegWith(CameraBlock(true, 6).bytes)},
+                  {L"in.tif", std::string(tiff.begin(), tiff.end())}};
+    for (const auto& input : inputs)
+        for (const wchar_t* output : {L"out.jpg", L"out.png"}) {
+            SCOPED_TRACE(Narrow(input.name) + " to " + Narrow(output));
+            ScratchFolder folder;
+            WriteBytes(folder.Path(input.name), input.bytes);
+            const FxhostRun run =
+                folder.Run({L"apply", L"--quiet", L"--module", BuiltFile(kFake), L"--params",
+                            L"keep", folder.Path(input.name), folder.Path(output)});
+            ASSERT_EQ(0u, run.exitCode) << run.err;
+            EXPECT_EQ("", run.err);
+            bool found = false;
+            const Walk walk = WalkOutput(folder.Path(output), false, &found);
+            ASSERT_TRUE(found);
+            EXPECT_EQ("", walk.problem);
+            EXPECT_TRUE(walk.Has(Dir::Exif, kExposureTime));
+            EXPECT_FALSE(walk.Has(Dir::Thumbnail, kThumbnailOffset));
+            const auto& main = walk.dirs.at(Dir::Main);
+            const auto& exif = walk.dirs.at(Dir::Exif);
+            ASSERT_TRUE(main.count(kOrientation) && exif.count(kPixelX) && exif.count(kPixelY));
+            EXPECT_EQ(1u, main.at(kOrientation).value);
+            EXPECT_EQ((uint32_t)kHeight, exif.at(kPixelX).value);
+            EXPECT_EQ((uint32_t)kWidth, exif.at(kPixelY).value);
+        }
 }
 // The writer's own check, in-process: what a JPEG or PNG output would carry
 // of each block passes the walk and rebuilds to the same bytes; blocks too

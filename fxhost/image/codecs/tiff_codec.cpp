@@ -514,6 +514,7 @@ Image ReadTiffFile(const std::wstring& path, const ReadOptions& options)
     if (layout.bits == 16)
         WarnDepthReduced(path);
     metadata->exif = ExifOf(tiff, file.Get(), path);
+    MakeExifUpright(metadata->exif, TurnsQuarter(layout.orientation), path);
     metadata->xmp = MakeXmpUpright(metadata->xmp);
     image.metadata = metadata;
     return image;
