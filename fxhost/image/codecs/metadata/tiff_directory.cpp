@@ -94,7 +94,7 @@ bool ReadHeader(const ByteSource& from, bool* little, uint32_t* firstIfd)
         return false;
     *little = header[0] == 'I';
     *firstIfd = Get32(header + 4, *little);
-    return Get16(header + 2, *little) == 42;
+    return Get16(header + 2, *little) == kTiffMagic;
 }
 
 // The kinds of directory, which decide the pointer entries each may hold.
@@ -516,7 +516,7 @@ std::vector<uint8_t> WriteExifBlock(const ExifTree& tree)
     }
     uint8_t* h = &out.Bytes()[header];
     h[0] = h[1] = tree.little ? 'I' : 'M';
-    Put16(h + 2, 42, tree.little);
+    Put16(h + 2, kTiffMagic, tree.little);
     Put32(h + 4, (uint32_t)main, tree.little);
     return out.Bytes();
 }

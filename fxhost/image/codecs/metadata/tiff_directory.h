@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-// The header: byte-order mark, 42, the offset of the first directory.
+// The header: byte-order mark, the magic number, the first directory's offset.
 constexpr size_t kTiffHeaderSize = 8;
+constexpr uint16_t kTiffMagic = 42;
 // A directory: the count of its entries, the entries, the next one's offset.
 constexpr size_t kIfdCountSize = 2;
 constexpr size_t kIfdEntrySize = 12; // tag 2, type 2, count 4, value or its offset 4
