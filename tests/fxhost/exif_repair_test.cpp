@@ -20,6 +20,7 @@
 
 #include "fxhost_run.h"
 #include "image/codecs/metadata/metadata.h"
+#include "image/codecs/metadata/tiff_directory.h"
 #include "stb_codecs.h"
 #include "test_images.h"
 
@@ -772,6 +773,37 @@ TEST(ExifRepair, BlocksForJpegAndPngPassTheWalkAndRebuildToThemselves)
         EXPECT_LE(out.size(), h.block.size() + 64);
         EXPECT_EQ(out, ExifForOutput(out, L"out.jpg"));
     }
+}
+
+// Every byte of the camera block changed in turn, to values that make
+// counts, offsets and types wild: the reader never fails to give a tree the
+// writer lays out well, and a block so written reads back with no damage
+// and writes the same bytes again.
+TEST(ExifRepair, EveryByteChangedStillGivesAWellFormedBlock)
+{
+    const Bytes good = CameraBlock(true, 1).bytes;
+    int rebuilt = 0;
+    for (size_t at = 0; at < good.size(); ++at)
+        for (uint8_t value : {0x00, 0x01, 0x7F, 0xFF}) {
+            Bytes block = good;
+            if (block[at] == value)
+                continue;
+            block[at] = value;
+            ExifTree tree;
+            IfdDamage damage;
+            if (!ReadExifBlock(block, &tree, &damage) || tree.main.entries.empty())
+                continue;
+            const Bytes out = WriteExifBlock(tree);
+            const std::string problem = Walker(out, true).Run().problem;
+            ASSERT_EQ("", problem) << "byte " << at << " set to " << (int)value;
+            ExifTree again;
+            IfdDamage none;
+            ASSERT_TRUE(ReadExifBlock(out, &again, &none));
+            EXPECT_FALSE(none.Any()) << none.Text() << ", byte " << at << " set to " << (int)value;
+            EXPECT_EQ(out, WriteExifBlock(again)) << "byte " << at << " set to " << (int)value;
+            ++rebuilt;
+        }
+    EXPECT_GT(rebuilt, (int)good.size()); // most changes leave a readable block
 }
 
 } // namespace
