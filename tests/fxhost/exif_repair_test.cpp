@@ -521,6 +521,15 @@ const std::vector<RepairCase>& RepairCases()
          {{Dir::Main, kExifPointer}},
          false,
          false},
+        {"EXIF directory holding only its interoperability pointer",
+         [](Layout& l, uint32_t) {
+             l.Ifd(kExifAt, {{kInteropPointer, kLong, 1, kInteropAt}});
+         },
+         false,
+         {{Dir::Main, kMake}, {Dir::Interop, kInteropIndex}},
+         {},
+         false,
+         false},
         {"EXIF pointer into the main directory",
          [](Layout& l, uint32_t main) { l.SetField(main, kExifPointer, main + 2 + kEntry); },
          true,

@@ -60,7 +60,7 @@ std::vector<uint8_t> ExifFromTiff(FILE* file, uint64_t pageIfd, uint64_t exifIfd
             tree.main.Put(AsciiEntry(kExifTextTags[i], texts[i]));
             anyText = true;
         }
-    if (!anyText && tree.main.entries.empty())
+    if (!anyText && !tree.main.HoldsAnything())
         return std::vector<uint8_t>();
     IfdEntry orientation;
     orientation.tag = kTagOrientation;
@@ -84,8 +84,10 @@ ExifForTiff ReadExifForTiff(const std::vector<uint8_t>& exif, const std::wstring
     for (uint16_t tag : kExifTextTags)
         result.texts.push_back(TextOf(result.tree.main.Find(tag)));
     MakeTiffReadable(result.tree);
-    result.hasExif = result.tree.main.Pointed(kTagExifIfd) != nullptr;
-    result.hasGps = result.tree.main.Pointed(kTagGpsIfd) != nullptr;
+    const Ifd* exifIfd = result.tree.main.Pointed(kTagExifIfd);
+    const Ifd* gpsIfd = result.tree.main.Pointed(kTagGpsIfd);
+    result.hasExif = exifIfd && exifIfd->HoldsAnything();
+    result.hasGps = gpsIfd && gpsIfd->HoldsAnything();
     return result;
 }
 
@@ -95,7 +97,8 @@ bool AppendExifToTiff(FILE* file, const ExifForTiff& exif)
     std::vector<uint64_t> fields; // where each placeholder's value lies in the file
     for (uint16_t tag : {kTagExifIfd, kTagGpsIfd}) {
         uint64_t at;
-        if (!exif.tree.main.Pointed(tag))
+        const Ifd* ifd = exif.tree.main.Pointed(tag);
+        if (!ifd || !ifd->HoldsAnything())
             continue;
         // The placeholder must be there: a pointer left at 0 would break the file.
         if (!FirstIfdValueAt(file, exif.tree.little, tag, &at))

@@ -17,7 +17,7 @@ static const double kInchTolerance = 0.013;
 // for one whose main directory holds nothing.
 static bool ReadTree(const std::vector<uint8_t>& exif, ExifTree* tree, IfdDamage* damage)
 {
-    return !exif.empty() && ReadExifBlock(exif, tree, damage) && !tree->main.entries.empty();
+    return !exif.empty() && ReadExifBlock(exif, tree, damage) && tree->main.HoldsAnything();
 }
 
 int ExifOrientation(const std::vector<uint8_t>& exif)

@@ -255,6 +255,11 @@ class IfdReader
     void TakePointer(IfdEntry entry, uint32_t field, IfdKind kind, int depth, Ifd& ifd)
     {
         IfdKind pointed;
+        // Some cameras give the thumbnail an interoperability directory of
+        // its own; it goes with no word, as the thumbnail's rules are not
+        // fxhost's to carry.
+        if (kind == IfdKind::Thumbnail)
+            return;
         if (!PointerKind(kind, entry.tag, &pointed)) {
             m_damage.Note("a directory pointer lies where none belongs");
             return;
@@ -332,7 +337,7 @@ class BlockWriter
     {
         std::vector<const IfdEntry*> kept;
         for (const IfdEntry& e : ifd.entries)
-            if (!IsPointerTag(e.tag) || (e.directory && !e.directory->entries.empty()))
+            if (!IsPointerTag(e.tag) || (e.directory && e.directory->HoldsAnything()))
                 kept.push_back(&e);
         const size_t at = Place(IfdBytes(kept.size()));
         Put16(&m_bytes[at], (uint16_t)kept.size(), m_little);
@@ -422,6 +427,14 @@ Ifd* Ifd::Pointed(uint16_t tag)
 const Ifd* Ifd::Pointed(uint16_t tag) const
 {
     return const_cast<Ifd*>(this)->Pointed(tag);
+}
+
+bool Ifd::HoldsAnything() const
+{
+    for (const IfdEntry& e : entries)
+        if (!IsPointerTag(e.tag) || (e.directory && e.directory->HoldsAnything()))
+            return true;
+    return false;
 }
 
 IfdEntry& Ifd::Put(IfdEntry entry)
@@ -527,8 +540,8 @@ bool WritePointedDirectories(const ExifTree& tree, uint32_t base, const std::vec
     BlockWriter out(tree.little, base);
     for (uint16_t tag : tags) {
         const Ifd* ifd = tree.main.Pointed(tag);
-        offsets->push_back(ifd && !ifd->entries.empty() ? (uint32_t)out.OffsetOf(out.WriteIfd(*ifd))
-                                                        : 0);
+        offsets->push_back(ifd && ifd->HoldsAnything() ? (uint32_t)out.OffsetOf(out.WriteIfd(*ifd))
+                                                       : 0);
     }
     *bytes = std::move(out.Bytes());
     return (uint64_t)base + bytes->size() <= UINT32_MAX;

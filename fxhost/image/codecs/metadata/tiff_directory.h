@@ -77,6 +77,9 @@ struct Ifd {
     const Ifd* Pointed(uint16_t tag) const;
     // Adds or replaces the tag's entry, keeping the order.
     IfdEntry& Put(IfdEntry entry);
+    // True when the directory has an entry to write: a value, or a pointer
+    // to a directory that has one. Only such directories are written.
+    bool HoldsAnything() const;
 };
 
 // An EXIF block's directories: the main one (IFD0) with those it points
