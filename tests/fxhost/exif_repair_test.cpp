@@ -14,7 +14,6 @@
 #include <cstring>
 #include <functional>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -105,7 +104,7 @@ class Layout
             U16(e + 2, fields[i].type);
             U32(e + 4, fields[i].count);
             if (fields[i].type == kShort && fields[i].count == 1)
-                U16(e + 8, (uint16_t)fields[i].value), U16(e + 10, 0);
+                U32(e + 8, m_little ? fields[i].value : fields[i].value << 16);
             else
                 U32(e + 8, fields[i].value);
         }
@@ -590,7 +589,8 @@ const std::vector<RepairCase>& RepairCases()
     return cases;
 }
 
-std::string Narrowed(const Dir d)
+// The directory kind as messages name it.
+std::string NameOf(Dir d)
 {
     static const char* names[] = {"main", "EXIF", "GPS", "interoperability", "thumbnail"};
     return names[(int)d];
@@ -643,12 +643,11 @@ void CheckCase(const RepairCase& c, const std::wstring& input, const std::string
             // directory, which names the rules of camera JPEGs.
             if (tiff ? k.first != Dir::Thumbnail && k.first != Dir::Interop
                      : fromBlock || k.first != Dir::Thumbnail) {
-                EXPECT_TRUE(walk.Has(k.first, k.second))
-                    << Narrowed(k.first) << " tag " << k.second;
+                EXPECT_TRUE(walk.Has(k.first, k.second)) << NameOf(k.first) << " tag " << k.second;
             }
         }
         for (const auto& g : c.gone)
-            EXPECT_FALSE(walk.Has(g.first, g.second)) << Narrowed(g.first) << " tag " << g.second;
+            EXPECT_FALSE(walk.Has(g.first, g.second)) << NameOf(g.first) << " tag " << g.second;
         if (tiff) {
             EXPECT_FALSE(walk.Has(Dir::Exif, kInteropPointer));
         }
