@@ -73,6 +73,43 @@ EOF
   convert ramp.pgm -depth 16 ramp.png
 }
 
+# EXIF blocks made byte by byte, as a camera's (little-endian: main
+# directory, EXIF with interoperability, the pixel dimensions as SHORT) and
+# damaged: the interoperability pointer at its own EXIF directory (loop),
+# an EXIF directory of no entries (empty), the first directory at offset 0
+# (offset0); each in a JPEG's APP1 and a PNG's eXIf.
+make_exif_fixtures() {
+  python3 - <<'EOF'
+import struct, zlib
+def ifd(entries, nxt=0):
+    out = struct.pack('<H', len(entries))
+    for tag, kind, count, value in entries:
+        field = struct.pack('<HH', value, 0) if kind == 3 and count == 1 else struct.pack('<I', value)
+        out += struct.pack('<HHI', tag, kind, count) + field
+    return out + struct.pack('<I', nxt)
+def camera(damage):
+    b = bytearray(0x280)
+    b[0:8] = b'II*\0' + struct.pack('<I', 0 if damage == 'offset0' else 8)
+    main = ifd([(0x010F, 2, 6, 0x200), (0x0112, 3, 1, 1), (0x8769, 4, 1, 0x80)])
+    exif = ifd([(0x829A, 5, 1, 0x220), (0x9000, 7, 4, 0x32333230), (0x9003, 2, 20, 0x230),
+                (0xA002, 3, 1, 96), (0xA003, 3, 1, 64), (0xA005, 4, 1, 0x80 if damage == 'loop' else 0x160)])
+    if damage == 'empty':
+        exif = struct.pack('<HI', 0, 0)
+    interop = ifd([(0x0001, 2, 4, struct.unpack('<I', b'R98\0')[0])])
+    for at, data in ((8, main), (0x80, exif), (0x160, interop), (0x200, b'FxCam\0'),
+                     (0x220, struct.pack('<II', 1, 125)), (0x230, b'2024:05:06 07:08:09\0')):
+        b[at:at + len(data)] = data
+    return bytes(b)
+jpeg, png = open('photo444.jpg', 'rb').read(), open('photo.png', 'rb').read()
+for damage in ('good', 'loop', 'empty', 'offset0'):
+    block = camera(damage)
+    app1 = b'\xff\xe1' + struct.pack('>H', 2 + 6 + len(block)) + b'Exif\0\0' + block
+    open('exif-%s.jpg' % damage, 'wb').write(jpeg[:2] + app1 + jpeg[2:])
+    chunk = struct.pack('>I', len(block)) + b'eXIf' + block + struct.pack('>I', zlib.crc32(b'eXIf' + block))
+    open('exif-%s.png' % damage, 'wb').write(png[:33] + chunk + png[33:])
+EOF
+}
+
 # The pictures: a noisy colour gradient is photo-like, the 4:4:4 JPEGs decode alike in every
 # decoder, so fxhost's pixels can be compared with ImageMagick's.
 make_fixtures() {
@@ -149,6 +186,7 @@ make_fixtures() {
   convert photo.png -colorspace CMYK cmyk-profile.tif
   exiftool -q -overwrite_original "-ICC_Profile<=cmyk.icc" cmyk-profile.tif
   convert -size 40x30 gradient:red-blue -colorspace CMYK -depth 16 cmyk16.tif
+  make_exif_fixtures
 }
 
 # ---------------------------------------------------------------------------
@@ -190,6 +228,33 @@ check_tag() {
   local got
   got=$(exiftool -s3 "-${2%%=*}" "$1")
   [ "$got" = "${2#*=}" ] || echo "${2%%=*} is '$got', not '${2#*=}'"
+}
+
+# exiftool finds nothing wrong with the output's structure, nor does
+# ImageMagick reading it. What exiftool asks of the content is no fault of
+# fxhost's and is let pass: tags that an EXIF block lacks, the EXIF-only
+# tags in a TIFF, and Deflate, fxhost's TIFF compression, which is not
+# among those of baseline TIFF.
+check_valid() {
+  local found
+  found=$(exiftool -validate -warning -a -s3 "$1" | grep -v -e '^[0-9]* Warnings\{0,1\}\( (.*)\)\{0,1\}$' -e '^OK$' \
+    -e 'Missing required' -e 'is not allowed in TIFF' -e 'Invalid value for IFD0 tag 0x0103 Compression')
+  [ -z "$found" ] || echo "exiftool -validate: $(paste -sd'|' <<<"$found")"
+  identify -regard-warnings "$1" >/dev/null 2>"$1.identify" || echo "identify: $(head -c 300 "$1.identify")"
+}
+
+# TAG=FORMAT: the tag's stored format as exiftool names it (int16u, int32u...).
+check_format() {
+  local got
+  got=$(exiftool -v2 "$1" | grep -A1 " ${2%%=*} = " | sed -n 's/.*bytes, \([a-z0-9]*\)\[.*/\1/p' | head -1)
+  [ "$got" = "${2#*=}" ] || echo "${2%%=*} is stored as '$got', not '${2#*=}'"
+}
+
+# The output holds nothing of an EXIF block: no EXIF directory, no camera make.
+check_no_exif() {
+  local found
+  found=$(exiftool -s -ExifIFD:all -IFD0:Make "$1")
+  [ -z "$found" ] || echo "it holds EXIF: $(head -3 <<<"$found" | paste -sd'|')"
 }
 
 # A PNG's colour type (0 grey, 2 RGB, 3 palette, 4 grey and alpha, 6 RGBA).
@@ -324,6 +389,14 @@ two-page tiff             two-pages.tif   png   -        warn:has 2 pages;size:2
 two-page tiff, page 2     two-pages.tif   png   --frame+2 size:30x15;pixel:0,0=srgb(255,255,0)
 cmyk tiff profile to jpeg cmyk-profile.tif jpg  -        no_profile:-
 cmyk tiff profile to tiff cmyk-profile.tif tif  -        no_profile:-
+exif kept in tiff         exif-good.jpg   tif   -        valid:-;tag:Make=FxCam;tag:ExposureTime=1/125;format:ExifImageWidth=int32u;tag:ExifImageWidth=96
+exif kept in jpeg         exif-good.png   jpg   -        valid:-;tag:DateTimeOriginal=2024:05:06 07:08:09;tag:InteropIndex=R98 - DCF basic file (sRGB)
+exif loop to tiff         exif-loop.jpg   tif   -        valid:-;tag:ExposureTime=1/125;warn:is damaged (a directory points into one already read)
+exif loop to jpeg         exif-loop.png   jpg   -        valid:-;tag:ExposureTime=1/125;warn:is damaged
+empty exif dir to tiff    exif-empty.jpg  tif   -        valid:-;tag:Make=FxCam
+empty exif dir to png     exif-empty.jpg  png   -        valid:-;tag:Make=FxCam
+first ifd at 0 to jpeg    exif-offset0.png jpg  -        valid:-;no_exif:-;warn:its first directory is at offset 0
+first ifd at 0 to tiff    exif-offset0.jpg tif  -        valid:-;no_exif:-;warn:its first directory is at offset 0
 EOF
 )
 
@@ -360,6 +433,9 @@ run_row() {
       chunk_once) problem=$(check_chunk_once "$out" "$arg") ;;
       compression) problem=$(check_compression "$out" "$arg") ;;
       pixel) problem=$(check_pixel "$out" "$arg") ;;
+      valid) problem=$(check_valid "$out") ;;
+      format) problem=$(check_format "$out" "$arg") ;;
+      no_exif) problem=$(check_no_exif "$out") ;;
       warn)
         expect_warning=1
         if [ -n "$arg" ]; then

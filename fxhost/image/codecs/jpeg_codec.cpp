@@ -283,7 +283,7 @@ Image ReadJpegFile(FileHandle& input, const ReadOptions& options)
     RowPlacer placer(image, orientation);
     if (!DecodeRows(info, errors, cmyk, placer))
         FailRead(path, ReadReason(errors));
-    MakeExifUpright(metadata->exif, TurnsQuarter(orientation));
+    MakeExifUpright(metadata->exif, TurnsQuarter(orientation), path);
     metadata->xmp = MakeXmpUpright(metadata->xmp);
     image.metadata = metadata;
     return image;
@@ -366,8 +366,9 @@ void WriteJpegFile(HANDLE target, const std::wstring& shownPath, const Image& im
                                              : kDefaultQuality;
     const bool keepSampling =
         m.jpegQuality != 0 && m.jpegSampling[0] >= 1 && m.jpegSampling[1] >= 1;
-    const std::vector<uint8_t> exif = App1Block(kExifHeader, kExifHeaderSize, m.exif.data(),
-                                                m.exif.size(), "EXIF block", shownPath);
+    const std::vector<uint8_t> rebuilt = ExifForOutput(m.exif, shownPath);
+    const std::vector<uint8_t> exif = App1Block(kExifHeader, kExifHeaderSize, rebuilt.data(),
+                                                rebuilt.size(), "EXIF block", shownPath);
     const std::vector<uint8_t> xmp =
         App1Block(kXmpHeader, kXmpHeaderSize, (const uint8_t*)m.xmp.data(), m.xmp.size(),
                   "XMP packet", shownPath);

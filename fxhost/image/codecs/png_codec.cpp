@@ -259,7 +259,7 @@ bool DecodeRows(png_structp png, png_infop info, png_infop end, const PngLayout&
 // and XMP upright. The orientation still to be applied (that of a late
 // eXIf), or 1.
 int FinishMetadata(png_structp png, png_infop info, png_infop end, int applied,
-                   ImageMetadata& metadata)
+                   ImageMetadata& metadata, const std::wstring& path)
 {
     TakeTexts(png, info, metadata);
     TakeTexts(png, end, metadata);
@@ -268,7 +268,7 @@ int FinishMetadata(png_structp png, png_infop info, png_infop end, int applied,
         TakeMetadata(png, end, metadata);
         late = ExifOrientation(metadata.exif);
     }
-    MakeExifUpright(metadata.exif, TurnsQuarter(applied != 1 ? applied : late));
+    MakeExifUpright(metadata.exif, TurnsQuarter(applied != 1 ? applied : late), path);
     metadata.xmp = MakeXmpUpright(metadata.xmp);
     return late;
 }
@@ -317,7 +317,7 @@ Image ReadPngFile(FileHandle& input, const ReadOptions& options)
     RowPlacer placer(image, orientation);
     if (!DecodeRows(png, info, r.end, layout, passes, placer, path))
         fail();
-    const int late = FinishMetadata(png, info, r.end, orientation, *metadata);
+    const int late = FinishMetadata(png, info, r.end, orientation, *metadata, path);
     image.metadata = metadata;
     return Reoriented(std::move(image), late);
 }
@@ -943,7 +943,7 @@ void SetResolution(png_structp png, png_infop info, const Resolution& r)
 // take it (libpng refuses a colour profile for grey pixels and the reverse).
 // Runs in a step: it makes no C++ object.
 void SetMetadata(png_structp png, png_infop info, const ImageMetadata& m, const PngPlan& plan,
-                 const std::vector<png_text>& texts)
+                 const std::vector<png_text>& texts, const std::vector<uint8_t>& exif)
 {
     const bool greyType = !(plan.colourType & PNG_COLOR_MASK_COLOR);
     const bool profileFits = ProfileSpaceIs(m.icc, "GRAY") == greyType;
@@ -958,8 +958,8 @@ void SetMetadata(png_structp png, png_infop info, const ImageMetadata& m, const 
         const auto& c = *m.chromaticities;
         png_set_cHRM_fixed(png, info, c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]);
     }
-    if (!m.exif.empty())
-        png_set_eXIf_1(png, info, (png_uint_32)m.exif.size(), (png_bytep)m.exif.data());
+    if (!exif.empty())
+        png_set_eXIf_1(png, info, (png_uint_32)exif.size(), (png_bytep)exif.data());
     SetResolution(png, info, m.resolution);
     if (!texts.empty())
         png_set_text(png, info, texts.data(), (int)texts.size());
@@ -969,7 +969,7 @@ void SetMetadata(png_structp png, png_infop info, const ImageMetadata& m, const 
 // libpng reported an error.
 bool WriteHeader(png_structp png, png_infop info, PngSink& sink, const Image& image,
                  const PngPlan& plan, const ImageMetadata& metadata,
-                 const std::vector<png_text>& texts)
+                 const std::vector<png_text>& texts, const std::vector<uint8_t>& exif)
 {
     return PngStep(png, [&] {
         png_set_write_fn(png, &sink, OnPngWrite, OnPngFlush);
@@ -984,7 +984,7 @@ bool WriteHeader(png_structp png, png_infop info, PngSink& sink, const Image& im
             if (image.channels == 4)
                 png_set_tRNS(png, info, plan.alphas.data(), (int)plan.alphas.size(), nullptr);
         }
-        SetMetadata(png, info, metadata, plan, texts);
+        SetMetadata(png, info, metadata, plan, texts, exif);
         png_write_info(png, info);
     });
 }
@@ -1030,13 +1030,14 @@ void WritePngFile(HANDLE target, const std::wstring& shownPath, const Image& ima
     const PngPlan plan = PlanFor(image, ProfileSpaceIs(metadata.icc, "RGB "));
     const std::vector<TextEntry> texts = TextsOf(metadata);
     const std::vector<png_text> textChunks = TextChunks(texts);
+    const std::vector<uint8_t> exif = ExifForOutput(metadata.exif, shownPath);
     PngSink sink = {target, 0};
     PngReport report;
     PngWriter w;
     w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &report, OnPngError, OnPngWarning);
     if (!w.png || !(w.info = png_create_info_struct(w.png)))
         FailWrite(shownPath, kNoMemoryToWrite, true);
-    if (!WriteHeader(w.png, w.info, sink, image, plan, metadata, textChunks))
+    if (!WriteHeader(w.png, w.info, sink, image, plan, metadata, textChunks, exif))
         FailStep(shownPath, report, sink);
     if (BandsFit(image, plan)) {
         // Everything else was written before the pixels: after them comes

@@ -443,9 +443,9 @@ void TakeMetadata(TIFF* tiff, const TiffLayout& layout, ImageMetadata& metadata)
     }
 }
 
-// The page's EXIF as an EXIF block: its main directory's texts and copies
-// of its EXIF and GPS directories (classic TIFF only).
-std::vector<uint8_t> ExifOf(TIFF* tiff, FILE* file)
+// The page's EXIF as an EXIF block: its main directory's texts and its
+// EXIF and GPS directories (classic TIFF only); damage is said naming path.
+std::vector<uint8_t> ExifOf(TIFF* tiff, FILE* file, const std::wstring& path)
 {
     if (TIFFIsBigTIFF(tiff))
         return std::vector<uint8_t>();
@@ -457,7 +457,7 @@ std::vector<uint8_t> ExifOf(TIFF* tiff, FILE* file)
     uint64_t exif = 0, gps = 0;
     TIFFGetField(tiff, TIFFTAG_EXIFIFD, &exif);
     TIFFGetField(tiff, TIFFTAG_GPSIFD, &gps);
-    return ExifFromTiff(file, exif, gps, texts);
+    return ExifFromTiff(file, TIFFCurrentDirOffset(tiff), exif, gps, texts, path);
 }
 
 // The directories that are pages: reduced-size copies (thumbnails) are not.
@@ -514,7 +514,8 @@ Image ReadTiffFile(FileHandle& input, const ReadOptions& options)
         FailRead(path, ReadReason(handle, file.Get()));
     if (layout.bits == 16)
         WarnDepthReduced(path);
-    metadata->exif = ExifOf(tiff, file.Get());
+    metadata->exif = ExifOf(tiff, file.Get(), path);
+    MakeExifUpright(metadata->exif, TurnsQuarter(layout.orientation), path);
     metadata->xmp = MakeXmpUpright(metadata->xmp);
     image.metadata = metadata;
     return image;
@@ -578,14 +579,14 @@ void WriteTiffFile(HANDLE target, const std::wstring& shownPath, const Image& im
 {
     static const ImageMetadata kNone;
     const ImageMetadata& m = image.metadata ? *image.metadata : kNone;
-    const ExifForTiff exif = ReadExifForTiff(m.exif);
+    const ExifForTiff exif = ReadExifForTiff(m.exif, shownPath);
     StdioFile file = StdioFile::Over(target, shownPath);
     // The predictor works in place: each row is handed over in a copy.
     std::vector<uint8_t> row(image.stride);
     bool written;
     std::string message;
     {
-        // The EXIF block's byte order, so that its directories copy as they are.
+        // The EXIF block's byte order, so that its values need no turning round.
         TiffHandle handle(file.Get(), exif.order == 'M' ? "wb" : "wl");
         TIFF* tiff = handle.Get();
         written = tiff != nullptr;
@@ -600,7 +601,7 @@ void WriteTiffFile(HANDLE target, const std::wstring& shownPath, const Image& im
         }
         message = handle.Message();
     }
-    if (written && (exif.hasExif || exif.hasGps) && !AppendExifToTiff(file.Get(), m.exif))
+    if (written && (exif.hasExif || exif.hasGps) && !AppendExifToTiff(file.Get(), exif))
         FailWrite(shownPath, "its EXIF directory could not be written (" +
                                  SystemMessage(GetLastError()) + ")");
     if (!written && SaysOutOfMemory(message))

@@ -48,14 +48,28 @@ struct ImageMetadata {
     int jpegSampling[2] = {0, 0};
 };
 
+class IfdDamage;
+
 // The EXIF orientation, 1 to 8; 1 when the block has none or a bad one.
 int ExifOrientation(const std::vector<uint8_t>& exif);
-// Sets the EXIF orientation to 1 where there is one. When the picture was
-// turned a quarter (orientations 5 to 8), the pixel dimensions the block
-// states trade places, and the thumbnail, which was not turned, is dropped.
-void MakeExifUpright(std::vector<uint8_t>& exif, bool quarterTurn);
+// Rebuilds the EXIF block of a file just read, upright: the orientation 1
+// where there is one; when the picture was turned a quarter (orientations
+// 5 to 8), the pixel dimensions the block states trade places and the
+// thumbnail, which was not turned, is dropped. What of the block cannot be
+// read is left out (the whole block when its main directory cannot be)
+// with a warning naming path.
+void MakeExifUpright(std::vector<uint8_t>& exif, bool quarterTurn, const std::wstring& path);
+// The EXIF block as a JPEG or PNG output carries it: rebuilt from its
+// directories; empty, with a warning naming shownPath, when it cannot be
+// read.
+std::vector<uint8_t> ExifForOutput(const std::vector<uint8_t>& exif, const std::wstring& shownPath);
 // The resolution an EXIF block states, or an unknown one.
 Resolution ExifResolution(const std::vector<uint8_t>& exif);
+// One warning line on what of the EXIF block of path (the file read, or
+// when output the file written) was found damaged and left out; whole when
+// that is all of it.
+void WarnExifDamage(const std::wstring& path, const IfdDamage& damage, bool whole,
+                    bool output = false);
 // The XMP packet with its tiff:Orientation set to 1.
 std::string MakeXmpUpright(const std::string& xmp);
 
