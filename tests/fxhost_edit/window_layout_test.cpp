@@ -1,6 +1,7 @@
-// fxhost edit's window at its smallest: every host button, the module's
-// dialog and the preview stay inside the client area and clear of the
-// status line, however small the user makes the window.
+// fxhost edit's window at its smallest: every host button, the parameter
+// line, the module's dialog and the preview stay inside the client area,
+// clear of the status line and of one another, however small the user makes
+// the window.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -41,9 +42,18 @@ TEST_F(EditWindowTest, TheSmallestWindowKeepsEveryControlInSight)
         ASSERT_TRUE(Inside(status, client));
         RECT above = client;
         above.bottom = status.top;
-        for (int id :
-             {kIdApply, kIdBeforeAfter, kIdSplit, kIdFit, kIdActualSize, kIdClose, kIdPreview})
+        const int ids[] = {kIdParameterLabel, kIdParameterLine, kIdApply,      kIdBeforeAfter,
+                           kIdSplit,          kIdFit,           kIdActualSize, kIdClose,
+                           kIdPreview,        kIdPanel};
+        for (int id : ids)
             EXPECT_TRUE(Inside(ChildRect(HostControl(id)), above)) << "control " << id;
+        for (int a : ids)
+            for (int b : ids) {
+                RECT overlap;
+                const RECT ra = ChildRect(HostControl(a)), rb = ChildRect(HostControl(b));
+                EXPECT_TRUE(a == b || !IntersectRect(&overlap, &ra, &rb))
+                    << "controls " << a << " and " << b << " overlap";
+            }
         EXPECT_TRUE(Inside(ChildRect(m_window->Panel()), above)) << "the dialog's panel";
         RECT dialog;
         GetWindowRect(Dialog(), &dialog);
