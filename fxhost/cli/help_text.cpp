@@ -150,7 +150,8 @@ static const char kEditText[] =
     "\n"
     "Opens the module's dialog beside a live preview of INPUT that follows the\n"
     "dialog. Apply renders the whole image at the dialog's parameters into OUTPUT,\n"
-    "or asks for a file name when none is given.\n"
+    "or asks for a file name when none is given. Where no window can be seen (Wine's\n"
+    "null graphics driver), it says so and exits 2; --screenshot still works.\n"
     "\n";
 
 static const char kEditOptions[] =

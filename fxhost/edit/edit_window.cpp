@@ -12,6 +12,7 @@
 #include "base/text_util.h"
 #include "edit/apply_progress.h"
 #include "edit/preview/preview_image.h"
+#include "edit/window/display_check.h"
 #include "edit/window/window_class.h"
 #include "edit/window/window_owner.h"
 
@@ -79,8 +80,13 @@ void EditWindow::Create(SIZE maxPreview, DWORD style)
     const std::wstring title = SplitPath(m_options.apply.input).name + L" - fxhost edit";
     m_window = CreateWindowExW(0, kWindowClass, title.c_str(), style | WS_CLIPCHILDREN, 0, 0, 640,
                                480, nullptr, nullptr, instance, this);
-    if (!m_window)
-        throw HostError(kExitUsage, "cannot create the window: " + SystemMessage(GetLastError()));
+    if (!m_window) {
+        // Wine without a graphics driver makes no window at all.
+        const DWORD error = GetLastError();
+        if (const std::optional<std::string> missing = MissingDisplay())
+            FailInput("edit needs a display: " + *missing);
+        throw HostError(kExitUsage, "cannot create the window: " + SystemMessage(error));
+    }
     if (!OpenParameterPhase(m_settings.parameterText))
         throw HostError(kExitEffectFailed, "the module's FXBeginParms failed: it showed no dialog");
     ShowInParameterLine(m_parms.Text());
@@ -255,6 +261,7 @@ void EditWindow::LayoutStatusLine()
     MoveWindow(m_progress, barLeft, top + (height - barHeight) / 2, kProgressWidth, barHeight,
                TRUE);
     MoveWindow(m_cancel, cancelLeft, top, kCancelWidth, height, TRUE);
+    ShowFittedStatus();
 }
 
 void EditWindow::ShowApplyState(bool shown)

@@ -86,7 +86,9 @@ class EditWindow
     PreviewPane& Preview() { return m_preview; }
     HWND Panel() const { return m_panel; }
     HWND ParameterLine() const { return m_line; }
-    std::wstring StatusText() const;
+    // The status line's whole text; the line shows it shortened when it is
+    // wider than the line.
+    std::wstring StatusText() const { return m_statusText; }
 
   private:
     static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -114,7 +116,10 @@ class EditWindow
     bool OnSetCursor();
     bool Shortcut(const MSG& message);
     bool RouteWheel(const MSG& message);
-    void SetStatus(const std::wstring& text);
+    // The status line's text, shortened to the line's width when need be
+    // with the text from keepFrom on kept whole.
+    void SetStatus(const std::wstring& text, size_t keepFrom = std::wstring::npos);
+    void ShowFittedStatus();
     void ShowPreviewStatus();
     std::wstring ParametersStatus() const;
     std::wstring AskOutputName();
@@ -141,6 +146,8 @@ class EditWindow
     std::optional<std::string> m_previewText; // parameters of the last render tried
     bool m_haveText = false;                  // m_previewText was read once
     std::optional<std::string> m_lineText;    // the dialog's text the line last showed
+    std::wstring m_statusText;                // the status line's whole text
+    size_t m_statusKeep = std::wstring::npos; // where its part kept whole begins
     std::wstring m_lastOutput;                // the file the save dialog gave last
     ApplyProgress* m_apply = nullptr;         // the running Apply's modal state
     bool m_applyShown = false;                // that state is on the screen
