@@ -17,6 +17,7 @@
 #include "base/text_util.h"
 #include "edit_test_images.h"
 #include "edit_window_fixture.h"
+#include "iat_patch.h"
 
 namespace
 {
@@ -256,6 +257,32 @@ TEST_F(KeyboardTest, TheParameterLineFollowsTheDialogAndEscPutsItBack)
     SetFocus(HostControl(kIdFit));
     EXPECT_TRUE(Press(VK_ESCAPE));
     EXPECT_FALSE(IsWindow(m_window->Window()));
+}
+
+// A text the module cannot take (here its record cannot be allocated)
+// leaves the dialog, the line and the preview at the last parameters, and
+// the status line says so; the line works again afterwards.
+TEST_F(KeyboardTest, ARefusedParameterTextKeepsTheDialogsOwn)
+{
+    PressAltP();
+    Type("45 0 60 1");
+    {
+        GlobalMemoryWatch watch(GetModuleHandleW(L"CircularRipple.dll"));
+        watch.FailAt(1);
+        EXPECT_TRUE(Press(VK_RETURN));
+    }
+    ASSERT_NE(Dialog(), nullptr) << "no dialog after the refusal";
+    EXPECT_EQ(m_window->Parms().Text().value_or(""), "90 1 100 0");
+    EXPECT_EQ(LineText(), "90 1 100 0");
+    EXPECT_EQ(SliderPosition(kWidthSlider), 100);
+    EXPECT_NE(m_window->StatusText().find(L"refused the parameters \"45 0 60 1\""),
+              std::wstring::npos)
+        << Narrow(m_window->StatusText());
+    PressAltP();
+    Type("45 0 60 1");
+    EXPECT_TRUE(Press(VK_RETURN));
+    EXPECT_EQ(m_window->Parms().Text().value_or(""), "45 0 60 1");
+    EXPECT_EQ(SliderPosition(kWidthSlider), 60);
 }
 
 } // namespace
