@@ -66,13 +66,12 @@ static std::string ValuesText(const ParameterValues& v)
     return text;
 }
 
-static bool WidthIsUnusual(int32_t width)
+bool WidthIsUnusual(int32_t width)
 {
     return width <= 0;
 }
 
-// What a width of 0 or below does, after "makes"/"is".
-static std::string WidthEffect(int32_t width)
+std::string WidthEffect(int32_t width)
 {
     if (width == 0)
         return "makes no rings: the module leaves the picture unchanged";

@@ -45,12 +45,15 @@ static std::vector<std::pair<bool, long>> Fields(const std::string& text)
     return fields;
 }
 
-// What the effect makes of a field's value: degrees outside -360..360 in
-// the words of fxhost apply's warning, any other value as it is.
+// What the effect makes of a field's value: degrees outside -360..360 and
+// a width of 0 or below in the words of fxhost apply's warnings, any other
+// value as it is.
 static std::wstring ValueEffect(ParameterField field, long value)
 {
     if (field == kDegreesField && DegreesAreUnusual((int32_t)value))
         return Wide(DegreesEffect((int32_t)value));
+    if (field == kWidthField && WidthIsUnusual((int32_t)value))
+        return L"width " + std::to_wstring(value) + L" " + Wide(WidthEffect((int32_t)value));
     return L"the effect uses " + std::to_wstring(value);
 }
 
