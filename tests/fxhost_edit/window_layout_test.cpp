@@ -173,6 +173,20 @@ TEST_F(EditWindowTest, TheStatusLineShortensAtAWordAndKeepsTheRenderTime)
     }
     EXPECT_GE(shortened, 2) << "the smaller windows held the whole text";
     EXPECT_GE(wholeShown, 1) << "the widest window did not show the whole text";
+
+    // Apply's line keeps its render time the same way.
+    SetWindowPos(m_window->Window(), nullptr, 0, 0, 1, 1,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    m_window->Apply();
+    const std::wstring wrote = m_window->StatusText();
+    ASSERT_EQ(wrote.find(L"Wrote "), 0u) << Narrow(wrote);
+    const std::wstring time = wrote.substr(wrote.rfind(L" (render "));
+    wchar_t text[1024];
+    GetWindowTextW(status, text, 1024);
+    const std::wstring shown = text;
+    ASSERT_NE(shown, wrote) << "the smallest window held the whole text";
+    ASSERT_GT(shown.size(), time.size()) << Narrow(shown);
+    EXPECT_EQ(shown.substr(shown.size() - time.size()), time) << Narrow(shown);
 }
 
 } // namespace
