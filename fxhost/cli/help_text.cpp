@@ -150,7 +150,8 @@ static const char kEditText[] =
     "\n"
     "Opens the module's dialog beside a live preview of INPUT that follows the\n"
     "dialog. Apply renders the whole image at the dialog's parameters into OUTPUT,\n"
-    "or asks for a file name when none is given.\n"
+    "or asks for a file name when none is given. Where no window can be seen (Wine's\n"
+    "null graphics driver), it says so and exits 2; --screenshot still works.\n"
     "\n";
 
 static const char kEditOptions[] =
@@ -173,7 +174,10 @@ static const char kEditViewOptions[] =
     "                       where the dialog, the preview and the effect lie in it\n"
     "                       on stdout, and close\n"
     "In edit's window: Ctrl+S Apply, Esc Close (or cancel a running Apply),\n"
-    "B Before/After, F fit, 1 100 %, Tab and Shift+Tab move between controls.\n";
+    "B Before/After, F fit, 1 100 %, Tab and Shift+Tab move between controls.\n"
+    "Alt+P goes to the parameter line, which holds the dialog's parameters as\n"
+    "--params writes them: Enter gives the module the text typed there (values\n"
+    "beyond the sliders too), Esc puts the dialog's text back.\n";
 
 static const char kRegisterText[] =
     "\n"

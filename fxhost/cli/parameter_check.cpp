@@ -66,13 +66,12 @@ static std::string ValuesText(const ParameterValues& v)
     return text;
 }
 
-static bool WidthIsUnusual(int32_t width)
+bool WidthIsUnusual(int32_t width)
 {
     return width <= 0;
 }
 
-// What a width of 0 or below does, after "makes"/"is".
-static std::string WidthEffect(int32_t width)
+std::string WidthEffect(int32_t width)
 {
     if (width == 0)
         return "makes no rings: the module leaves the picture unchanged";
@@ -80,16 +79,21 @@ static std::string WidthEffect(int32_t width)
            ", twisted the other way (clockwise and counter-clockwise swapped)";
 }
 
-static bool DegreesAreUnusual(int32_t degrees)
+bool DegreesAreUnusual(int32_t degrees)
 {
     return degrees < -kFullTurn || degrees > kFullTurn;
 }
 
-static std::string DegreesEffect(int32_t degrees)
+std::string DegreesEffect(int32_t degrees)
 {
-    return "is outside -360..360: only the remainder of the division by 360 counts, so the "
-           "module twists by " +
+    return "only the remainder of the division by 360 counts, so the module twists by " +
            std::to_string(degrees % kFullTurn) + " degrees";
+}
+
+// What degrees outside -360..360 do, after "which"/the option.
+static std::string UnusualDegrees(int32_t degrees)
+{
+    return "is outside -360..360: " + DegreesEffect(degrees);
 }
 
 static std::vector<std::string> ParamsWarnings(const std::wstring& params,
@@ -121,7 +125,7 @@ static std::vector<std::string> ParamsWarnings(const std::wstring& params,
                            ", which " + WidthEffect(values->width));
     if (values && DegreesAreUnusual(values->degrees))
         warnings.push_back(shown + " sets " + std::to_string(values->degrees) + " degrees, which " +
-                           DegreesEffect(values->degrees));
+                           UnusualDegrees(values->degrees));
     return warnings;
 }
 
@@ -136,6 +140,6 @@ std::vector<std::string> ParameterWarnings(const ApplyOptions& options,
                            WidthEffect(*options.width));
     if (options.degrees && DegreesAreUnusual(*options.degrees))
         warnings.push_back("--degrees " + std::to_string(*options.degrees) + " " +
-                           DegreesEffect(*options.degrees));
+                           UnusualDegrees(*options.degrees));
     return warnings;
 }

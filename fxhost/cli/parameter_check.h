@@ -29,6 +29,22 @@ std::optional<ParameterValues> PlainReading(const std::string& text);
 // the module cannot tell it.
 typedef std::function<std::optional<ParameterValues>(const std::string& text)> ModuleReading;
 
+// Whether the module reads the ring width otherwise than it looks: 0 or
+// below.
+bool WidthIsUnusual(int32_t width);
+// What the module makes of such a width, after "--width W " in every
+// message that explains it: "makes no rings: the module leaves the picture
+// unchanged", or for a negative one the rings of its magnitude, twisted the
+// other way.
+std::string WidthEffect(int32_t width);
+// Whether the module turns the degrees into another twist: outside
+// -360..360.
+bool DegreesAreUnusual(int32_t degrees);
+// What the module makes of such degrees, in the words of every message
+// that explains them: "only the remainder of the division by 360 counts,
+// so the module twists by 40 degrees" (the remainder keeps the sign).
+std::string DegreesEffect(int32_t degrees);
+
 // The warnings the options deserve, one line each, without a prefix. The
 // module is asked (moduleReading) only for a --params text that is not
 // plain.

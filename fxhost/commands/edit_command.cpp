@@ -12,6 +12,7 @@
 #include "commands/commands.h"
 #include "commands/effect_choice.h"
 #include "edit/edit_window.h"
+#include "edit/window/display_check.h"
 #include "edit/window/window_picture.h"
 #include "image/codecs/wic_io.h"
 #include "image/formats.h"
@@ -135,6 +136,10 @@ int RunEdit(const EditOptions& options)
         return TakeScreenshot(window, image, options.screenshot);
     }
     window.Create(kMaxPreview);
+    // After every other check, so that a wrong command line says what is
+    // wrong with it first; the window was never shown.
+    if (const std::optional<std::string> missing = MissingDisplay())
+        FailInput("edit needs a display: " + *missing);
     ShowWindow(window.Window(), SW_SHOWNORMAL);
     return MessageLoop(window);
 }

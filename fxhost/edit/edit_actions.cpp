@@ -1,5 +1,6 @@
 // What fxhost edit's buttons, keys and preview do: the views, Close, the
-// shortcuts and the keyboard navigation, and the preview kept up to date.
+// shortcuts and the keyboard navigation, and the preview and the parameter
+// line kept up to date.
 #include <windowsx.h>
 
 #include "edit/apply_progress.h"
@@ -86,6 +87,9 @@ bool EditWindow::RefreshPreview(bool cancellable)
         return false;
     m_preview.FitToWindow();
     const std::optional<std::string> text = m_parms.Text();
+    // A slider moved: the line shows the dialog's new text, typing or not.
+    if (text != m_lineText)
+        ShowInParameterLine(text);
     if (m_haveText && text != m_previewText && m_preview.ShowsOriginal())
         m_preview.SetShows(PreviewPane::Shows::Effect);
     m_previewText = text;
@@ -109,19 +113,30 @@ static bool TakesCharacters(const MSG& message)
 
 bool EditWindow::Shortcut(const MSG& message)
 {
+    const bool control = GetKeyState(VK_CONTROL) < 0, alt = GetKeyState(VK_MENU) < 0;
+    // Alt+P, the mnemonic of the line's label, comes as a system key.
+    if (message.message == WM_SYSKEYDOWN && message.wParam == 'P' && alt && !control) {
+        FocusParameterLine();
+        return true;
+    }
     if (message.message != WM_KEYDOWN)
         return false;
-    const bool control = GetKeyState(VK_CONTROL) < 0, alt = GetKeyState(VK_MENU) < 0;
     HWND capture = GetCapture();
     switch (message.wParam) {
     case VK_ESCAPE:
-        // A drag of the preview ends first; a slider's drag is the slider's.
+        // A drag of the preview ends first; a slider's drag is the slider's;
+        // in the parameter line Esc puts the text back.
         if (m_preview.CancelDrag())
             return true;
         if (capture && capture != m_window)
             return false;
+        if (ParameterLineKey(message))
+            return true;
         Close();
         return true;
+    case VK_RETURN:
+        // Elsewhere Enter is the dialog's: the default button, Apply.
+        return ParameterLineKey(message);
     case 'S':
         if (!control || alt)
             return false;

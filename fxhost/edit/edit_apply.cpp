@@ -101,7 +101,9 @@ void EditWindow::RenderAndWrite(const std::wstring& output, const std::wstring& 
     }
     wchar_t time[64];
     swprintf(time, 64, L" (render %.3f s)", outcome.applySeconds);
-    SetStatus(L"Wrote " + shownName + L" with " + what + L" " + RectOption(settings.rect) + time);
+    const std::wstring wrote =
+        L"Wrote " + shownName + L" with " + what + L" " + RectOption(settings.rect);
+    SetStatus(wrote + time, wrote.size());
 }
 
 void EditWindow::Apply()

@@ -1,24 +1,45 @@
 // fxhost edit's status line: the parameters and the effect rectangle as the
 // command line writes them, notes on values the sliders cannot show, what
-// the preview shows and how long its render took.
+// the preview shows and how long its render took, shortened at a word to
+// the line's width.
 #include <cstdio>
 
 #include "base/text_util.h"
 #include "edit/edit_window.h"
 #include "edit/slider_note.h"
+#include "edit/status_fit.h"
 
 static const wchar_t kSeparator[] = L"   |   ";
 
-void EditWindow::SetStatus(const std::wstring& text)
+void EditWindow::SetStatus(const std::wstring& text, size_t keepFrom)
 {
-    SetWindowTextW(m_status, text.c_str());
+    m_statusText = text;
+    m_statusKeep = keepFrom;
+    ShowFittedStatus();
 }
 
-std::wstring EditWindow::StatusText() const
+// The width of a text in the status line's font.
+static int StatusTextWidth(HWND status, const std::wstring& text)
 {
-    std::wstring text(GetWindowTextLengthW(m_status) + 1, L'\0');
-    text.resize(GetWindowTextW(m_status, &text[0], (int)text.size()));
-    return text;
+    HDC dc = GetDC(status);
+    HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageW(status, WM_GETFONT, 0, 0));
+    SIZE size = {0, 0};
+    GetTextExtentPoint32W(dc, text.c_str(), (int)text.size(), &size);
+    SelectObject(dc, old);
+    ReleaseDC(status, dc);
+    return size.cx;
+}
+
+void EditWindow::ShowFittedStatus()
+{
+    if (!m_status)
+        return;
+    RECT line;
+    GetClientRect(m_status, &line);
+    const std::wstring shown =
+        FitStatusText(m_statusText, m_statusKeep, line.right - line.left,
+                      [&](const std::wstring& text) { return StatusTextWidth(m_status, text); });
+    SetWindowTextW(m_status, shown.c_str());
 }
 
 std::wstring RectOption(const EffectRect& rect)
@@ -57,6 +78,8 @@ void EditWindow::ShowPreviewStatus()
     if (!note.empty())
         text += kSeparator + note;
     text += kSeparator + ViewFigures(m_preview, m_image);
+    // What the preview is doing, its render time, stays whole in a short line.
+    const size_t keepFrom = text.size();
     if (m_preview.NeedsRender(m_previewText)) {
         text += L": rendering";
     } else if (m_preview.RenderFailed()) {
@@ -70,5 +93,5 @@ void EditWindow::ShowPreviewStatus()
         text += std::wstring(kSeparator) + L"showing the original";
     else if (m_preview.Showing() == PreviewPane::Shows::Split)
         text += std::wstring(kSeparator) + L"split: the original left, the effect right";
-    SetStatus(text);
+    SetStatus(text, keepFrom);
 }

@@ -12,6 +12,7 @@
 #include "base/text_util.h"
 #include "edit/apply_progress.h"
 #include "edit/preview/preview_image.h"
+#include "edit/window/display_check.h"
 #include "edit/window/window_class.h"
 #include "edit/window/window_owner.h"
 
@@ -79,15 +80,16 @@ void EditWindow::Create(SIZE maxPreview, DWORD style)
     const std::wstring title = SplitPath(m_options.apply.input).name + L" - fxhost edit";
     m_window = CreateWindowExW(0, kWindowClass, title.c_str(), style | WS_CLIPCHILDREN, 0, 0, 640,
                                480, nullptr, nullptr, instance, this);
-    if (!m_window)
-        throw HostError(kExitUsage, "cannot create the window: " + SystemMessage(GetLastError()));
-    if (!m_parms.Begin(m_panel, m_settings.parameterText))
+    if (!m_window) {
+        // Wine without a graphics driver makes no window at all.
+        const DWORD error = GetLastError();
+        if (const std::optional<std::string> missing = MissingDisplay())
+            FailInput("edit needs a display: " + *missing);
+        throw HostError(kExitUsage, "cannot create the window: " + SystemMessage(error));
+    }
+    if (!OpenParameterPhase(m_settings.parameterText))
         throw HostError(kExitEffectFailed, "the module's FXBeginParms failed: it showed no dialog");
-    // The dialog's controls join the window's keyboard navigation: Tab
-    // walks into a child that is a control parent.
-    if (HWND dialog = m_parms.Dialog())
-        SetWindowLongPtrW(dialog, GWL_EXSTYLE,
-                          GetWindowLongPtrW(dialog, GWL_EXSTYLE) | WS_EX_CONTROLPARENT);
+    ShowInParameterLine(m_parms.Text());
     SizeForPreview(maxPreview);
     Layout();
     OpenView();
@@ -104,9 +106,10 @@ void EditWindow::OpenView()
     m_preview.SetActualSize(m_options.actualSize);
 }
 
-HWND EditWindow::CreateControl(const wchar_t* className, const wchar_t* text, DWORD style, int id)
+HWND EditWindow::CreateControl(const wchar_t* className, const wchar_t* text, DWORD style, int id,
+                               DWORD exStyle)
 {
-    HWND control = CreateWindowExW(0, className, text, WS_CHILD | style, 0, 0, 1, 1, m_window,
+    HWND control = CreateWindowExW(exStyle, className, text, WS_CHILD | style, 0, 0, 1, 1, m_window,
                                    (HMENU)(INT_PTR)id, GetModuleHandleW(nullptr), nullptr);
     SendMessageW(control, WM_SETFONT, (WPARAM)m_font, FALSE);
     return control;
@@ -117,6 +120,8 @@ void EditWindow::CreateControls()
     m_panel =
         CreateWindowExW(WS_EX_CONTROLPARENT, kPanelClass, L"", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1,
                         m_window, (HMENU)(INT_PTR)kIdPanel, GetModuleHandleW(nullptr), nullptr);
+    // Next after the dialog in the order of Tab.
+    CreateParameterLine();
     m_preview.Create(m_window, kIdPreview);
     const DWORD button = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
     CreateControl(L"BUTTON", L"Apply", button | BS_DEFPUSHBUTTON, kIdApply);
@@ -157,10 +162,11 @@ static int StatusHeight(HFONT font)
     return std::max(TextHeight(font) + 6, kButtonHeight);
 }
 
-// From the top of the client area to the bottom of the last button row.
+// From the top of the client area to the bottom of the last button row;
+// the parameter line is a row above the buttons.
 static int ButtonsBottom(SIZE dialog)
 {
-    return kGap + dialog.cy + kRowCount * (kButtonHeight + kButtonGap);
+    return kGap + dialog.cy + (kRowCount + 1) * (kButtonHeight + kButtonGap);
 }
 
 SIZE EditWindow::MinimumClientSize() const
@@ -220,6 +226,8 @@ void EditWindow::Layout()
     const int statusTop = client.bottom - kGap - StatusHeight(m_font);
     MoveWindow(m_panel, kGap, kGap, dialog.cx, dialog.cy, TRUE);
     int y = kGap + dialog.cy + kButtonGap;
+    LayoutParameterLine(RECT{kGap, y, kGap + dialog.cx, y + kButtonHeight});
+    y += kButtonHeight + kButtonGap;
     const int half = (dialog.cx - kButtonGap) / 2;
     for (const auto& row : kButtonRows) {
         if (row[1]) {
@@ -253,6 +261,7 @@ void EditWindow::LayoutStatusLine()
     MoveWindow(m_progress, barLeft, top + (height - barHeight) / 2, kProgressWidth, barHeight,
                TRUE);
     MoveWindow(m_cancel, cancelLeft, top, kCancelWidth, height, TRUE);
+    ShowFittedStatus();
 }
 
 void EditWindow::ShowApplyState(bool shown)

@@ -1,8 +1,8 @@
 // The top-level window of fxhost edit: the module's parameter dialog in a
-// panel on the left, buttons under it, the live preview on the right and a
-// status line with the parameters, the effect rectangle and the render time
-// at the bottom, which holds Apply's progress bar and Cancel button while
-// Apply runs.
+// panel on the left, the parameter line and buttons under it, the live
+// preview on the right and a status line with the parameters, the effect
+// rectangle and the render time at the bottom, which holds Apply's progress
+// bar and Cancel button while Apply runs.
 #pragma once
 
 #include <windows.h>
@@ -30,6 +30,8 @@ enum EditControlId {
     kIdFit,
     kIdActualSize,
     kIdCancel,
+    kIdParameterLabel,
+    kIdParameterLine,
 };
 
 class ApplyProgress;
@@ -58,15 +60,17 @@ class EditWindow
     HWND Window() const { return m_window; }
 
     // Handles a message from the queue before it is dispatched: the
-    // shortcuts (Ctrl+S Apply, Esc Close, B Before/After, F fit, 1 100 %),
-    // the wheel over the preview, and the keyboard navigation of the whole
+    // shortcuts (Ctrl+S Apply, Esc Close, B Before/After, F fit, 1 100 %,
+    // Alt+P the parameter line), Enter and Esc in the parameter line, the
+    // wheel over the preview, and the keyboard navigation of the whole
     // window, the module's dialog included (Tab, Shift+Tab); true when the
     // message was used up.
     bool TranslateDialogMessage(MSG* message);
     // Reads the dialog's parameters and renders the preview again when they
     // (or the preview's size, view or rectangle) changed since the last
     // finished render; false when nothing needed doing. A change of the
-    // parameters brings the effect back when Before/After showed the original.
+    // parameters brings the effect back when Before/After showed the
+    // original, and shows the new text in the parameter line.
     bool RefreshPreview(bool cancellable);
 
     // The buttons' actions, also for tests.
@@ -81,13 +85,24 @@ class EditWindow
     ParmsSession& Parms() { return m_parms; }
     PreviewPane& Preview() { return m_preview; }
     HWND Panel() const { return m_panel; }
-    std::wstring StatusText() const;
+    HWND ParameterLine() const { return m_line; }
+    // The status line's whole text; the line shows it shortened when it is
+    // wider than the line.
+    std::wstring StatusText() const { return m_statusText; }
 
   private:
     static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
     void CreateControls();
-    HWND CreateControl(const wchar_t* className, const wchar_t* text, DWORD style, int id);
+    void CreateParameterLine();
+    bool OpenParameterPhase(const std::optional<std::string>& text);
+    void LayoutParameterLine(const RECT& row);
+    void ShowInParameterLine(const std::optional<std::string>& text);
+    bool ParameterLineKey(const MSG& message);
+    void GiveParameterLineText();
+    void FocusParameterLine();
+    HWND CreateControl(const wchar_t* className, const wchar_t* text, DWORD style, int id,
+                       DWORD exStyle = 0);
     void OpenView();
     SIZE DialogSize() const;
     SIZE MinimumClientSize() const;
@@ -101,7 +116,10 @@ class EditWindow
     bool OnSetCursor();
     bool Shortcut(const MSG& message);
     bool RouteWheel(const MSG& message);
-    void SetStatus(const std::wstring& text);
+    // The status line's text, shortened to the line's width when need be
+    // with the text from keepFrom on kept whole.
+    void SetStatus(const std::wstring& text, size_t keepFrom = std::wstring::npos);
+    void ShowFittedStatus();
     void ShowPreviewStatus();
     std::wstring ParametersStatus() const;
     std::wstring AskOutputName();
@@ -122,9 +140,14 @@ class EditWindow
     HWND m_status = nullptr;
     HWND m_progress = nullptr;
     HWND m_cancel = nullptr;
+    HWND m_lineLabel = nullptr;
+    HWND m_line = nullptr;      // the parameter line, an edit box
     HWND m_lastFocus = nullptr; // the control that had the focus when the window lost it
     std::optional<std::string> m_previewText; // parameters of the last render tried
     bool m_haveText = false;                  // m_previewText was read once
+    std::optional<std::string> m_lineText;    // the dialog's text the line last showed
+    std::wstring m_statusText;                // the status line's whole text
+    size_t m_statusKeep = std::wstring::npos; // where its part kept whole begins
     std::wstring m_lastOutput;                // the file the save dialog gave last
     ApplyProgress* m_apply = nullptr;         // the running Apply's modal state
     bool m_applyShown = false;                // that state is on the screen

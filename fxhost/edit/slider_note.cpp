@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/text_util.h"
+#include "cli/parameter_check.h"
 #include "cli/parameter_fields.h"
 
 // The fields of the parameter text that the dialog shows on sliders.
@@ -44,6 +45,18 @@ static std::vector<std::pair<bool, long>> Fields(const std::string& text)
     return fields;
 }
 
+// What the effect makes of a field's value: degrees outside -360..360 and
+// a width of 0 or below in the words of fxhost apply's warnings, any other
+// value as it is.
+static std::wstring ValueEffect(ParameterField field, long value)
+{
+    if (field == kDegreesField && DegreesAreUnusual((int32_t)value))
+        return Wide(DegreesEffect((int32_t)value));
+    if (field == kWidthField && WidthIsUnusual((int32_t)value))
+        return L"width " + std::to_wstring(value) + L" " + Wide(WidthEffect((int32_t)value));
+    return L"the effect uses " + std::to_wstring(value);
+}
+
 static bool StopsAtEndFor(const Slider& slider, long value)
 {
     const long end = std::max(slider.minimum, std::min(value, slider.maximum));
@@ -69,8 +82,7 @@ std::wstring SliderRangeNote(HWND dialog, const std::string& parameterText)
         if (!note.empty())
             note += L"; ";
         note += L"the dialog shows " + std::wstring(kParameterFieldNames[field]) + L" " +
-                std::to_wstring(value) + L" at the slider's end; the effect uses " +
-                std::to_wstring(value);
+                std::to_wstring(value) + L" at the slider's end; " + ValueEffect(field, value);
     }
     return note;
 }

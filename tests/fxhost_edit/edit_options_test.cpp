@@ -2,6 +2,8 @@
 // run as separate fxhost processes; and one screenshot in the test prefix.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "cli/options.h"
 #include "edit_test_images.h"
 #include "fxhost_run.h"
@@ -54,12 +56,17 @@ TEST_F(EditCommandTest, RefusedCommandLinesSayWhyAndOpenNoWindow)
         {{L"edit", L"--frame", L"0", in}, "--frame takes a frame number from 1, not 0"},
         {{L"edit", L"--frame", L"2", in}, "--frame 2 is not in 'input.png', which has 1 frame"},
         {{L"edit", L"--jpeg-quality", L"101", in, L"out.jpg"}, "--jpeg-quality takes 1 to 100"},
+        // The test prefix has Wine's null driver: a window there is never seen.
+        {{L"edit", in}, "edit needs a display: Wine's graphics driver here is the null driver"},
+        {{L"edit", L"--params", L"30 1 20 0", in, L"out.png"},
+         "edit needs a display: Wine's graphics driver here is the null driver"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         const FxhostRun run = m_folder.Run(c.args);
         EXPECT_EQ(run.exitCode, 2u);
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     }
     EXPECT_EQ(m_folder.Files(), std::vector<std::wstring>{L"input.png"});
 }

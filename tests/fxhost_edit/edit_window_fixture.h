@@ -19,7 +19,9 @@
 
 // Control ids of the module's dialog.
 const int kDegreesSlider = 200;
+const int kDegreesLabel = 202;
 const int kClockwiseBox = 203;
+const int kHighQualityBox = 224;
 const int kWidthSlider = 225;
 const int kWidthLabel = 226;
 const int kHelpButton = 30000;

@@ -123,7 +123,8 @@ TEST_F(EditWindowTest, BeforeAfterShowsTheOriginalAndTheEffectInTurn)
 
 // A value beyond a slider's range shows the slider at its end, while the
 // module keeps the value and the effect uses it: the status line says so,
-// until the slider is moved.
+// until the slider is moved; degrees outside -360..360 and widths of 0 or
+// below in the words of fxhost apply's warnings.
 TEST_F(EditWindowTest, TheStatusNamesValuesBeyondTheSliders)
 {
     struct Case {
@@ -131,10 +132,18 @@ TEST_F(EditWindowTest, TheStatusNamesValuesBeyondTheSliders)
         const wchar_t* note; // none: no note
     };
     const Case cases[] = {
-        {"400 1 100 0", L"the dialog shows degrees 400 at the slider's end; the effect uses 400"},
+        {"400 1 100 0", L"the dialog shows degrees 400 at the slider's end; only the remainder "
+                        L"of the division by 360 counts, so the module twists by 40 degrees"},
+        {"-725 0 100 0", L"the dialog shows degrees -725 at the slider's end; only the remainder "
+                         L"of the division by 360 counts, so the module twists by -5 degrees"},
         {"90 1 5 0", L"the dialog shows width 5 at the slider's end; the effect uses 5"},
         {"0 1 600 0", L"the dialog shows degrees 0 at the slider's end; the effect uses 0; "
                       L"the dialog shows width 600 at the slider's end; the effect uses 600"},
+        {"90 1 0 0", L"the dialog shows width 0 at the slider's end; width 0 makes no rings: the "
+                     L"module leaves the picture unchanged"},
+        {"90 1 -20 0", L"the dialog shows width -20 at the slider's end; width -20 is negative: "
+                       L"the module makes rings of width 20, twisted the other way (clockwise "
+                       L"and counter-clockwise swapped)"},
         {"5 1 10 0", nullptr}, // beyond the other slider only
         {"90 1 100 0", nullptr},
     };
