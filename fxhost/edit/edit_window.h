@@ -104,6 +104,7 @@ class EditWindow
     void SetStatus(const std::wstring& text);
     void ShowPreviewStatus();
     std::wstring ParametersStatus() const;
+    bool MayWrite(const std::wstring& output, const std::wstring& shownName);
     std::wstring AskOutputName();
     void RenderAndWrite(const std::wstring& output, const std::wstring& shownName);
     void ShowApplyState(bool shown);
