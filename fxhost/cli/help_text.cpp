@@ -181,7 +181,10 @@ static const char kRegisterText[] =
     "\n"
     "Registers an effect module for hosts: loads MODULE with its own folder on the\n"
     "DLL search path (so that ORBFRM40.dll beside it is found), runs its\n"
-    "DllRegisterServer and shows the entries it wrote under\n" FX_HKLM_ROOT ".\n"
+    "DllRegisterServer and shows the entries it wrote under\n" FX_HKLM_ROOT ",\n"
+    "with the path each replaces when another file's registration had it. A\n"
+    "MODULE whose DLLs are neither beside it nor in the system folder is\n"
+    "registered with a warning: hosts that load it from there cannot.\n"
     "\n";
 
 static const char kUnregisterText[] =
