@@ -61,24 +61,55 @@ foreach(part "mingw-w64 runtime|${FX_MINGW_COPYRIGHT}" "GCC runtime|${FX_GCC_COP
   file(APPEND ${FX_RELEASE_DIR}/THIRD-PARTY.txt "\n---- ${name} ----\n\n${text}")
 endforeach()
 
-install(FILES ${release_files} ${FX_RELEASE_DIR}/README.txt ${FX_RELEASE_DIR}/THIRD-PARTY.txt
-              ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/CHANGELOG
-        DESTINATION . COMPONENT release)
+# fx_text_with_crlf(OUT SOURCE NAME): SOURCE copied to the zips' staging
+# folder as NAME with Windows line ends, as the texts a Windows user opens
+# expect; OUT names the copy. Copied again whenever SOURCE changes.
+set(FX_CRLF_DIR ${CMAKE_BINARY_DIR}/crlf)
+function(fx_text_with_crlf out source name)
+  file(READ ${source} text)
+  string(REPLACE "\r\n" "\n" text "${text}")
+  string(REPLACE "\n" "\r\n" text "${text}")
+  file(WRITE ${FX_CRLF_DIR}/${name} "${text}")
+  set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  set(${out} ${FX_CRLF_DIR}/${name} PARENT_SCOPE)
+endfunction()
 
-install(DIRECTORY ${CMAKE_SOURCE_DIR}/include/fx DESTINATION include COMPONENT sdk)
-install(FILES $<TARGET_LINKER_FILE:ORBFRM40> DESTINATION lib COMPONENT sdk)
-install(FILES ${CMAKE_SOURCE_DIR}/packaging/sdk/example_host.cpp
-              ${CMAKE_SOURCE_DIR}/packaging/sdk/CMakeLists.txt
-              ${CMAKE_SOURCE_DIR}/cmake/toolchain-i686-mingw.cmake
-              ${CMAKE_BINARY_DIR}/sdk/README.txt ${CMAKE_SOURCE_DIR}/LICENSE
-        DESTINATION . COMPONENT sdk)
+# Each zip unpacks into one folder named as the zip is, without its -win32.
+set(FX_RELEASE_TOP circular-ripple-${PROJECT_VERSION})
+set(FX_SDK_TOP circular-ripple-sdk-${PROJECT_VERSION})
+
+set(release_texts)
+foreach(text ${FX_RELEASE_DIR}/README.txt ${FX_RELEASE_DIR}/THIRD-PARTY.txt
+             ${CMAKE_SOURCE_DIR}/LICENSE ${CMAKE_SOURCE_DIR}/CHANGELOG)
+  get_filename_component(name ${text} NAME)
+  fx_text_with_crlf(copy ${text} release/${name})
+  list(APPEND release_texts ${copy})
+endforeach()
+install(FILES ${release_files} ${release_texts} DESTINATION ${FX_RELEASE_TOP} COMPONENT release)
+
+file(GLOB sdk_headers RELATIVE ${CMAKE_SOURCE_DIR}/include ${CMAKE_SOURCE_DIR}/include/fx/*.h)
+foreach(header ${sdk_headers})
+  fx_text_with_crlf(copy ${CMAKE_SOURCE_DIR}/include/${header} sdk/include/${header})
+endforeach()
+install(DIRECTORY ${FX_CRLF_DIR}/sdk/include/fx DESTINATION ${FX_SDK_TOP}/include COMPONENT sdk)
+install(FILES $<TARGET_LINKER_FILE:ORBFRM40> DESTINATION ${FX_SDK_TOP}/lib COMPONENT sdk)
+set(sdk_texts)
+foreach(text ${CMAKE_SOURCE_DIR}/packaging/sdk/example_host.cpp
+             ${CMAKE_SOURCE_DIR}/packaging/sdk/CMakeLists.txt
+             ${CMAKE_SOURCE_DIR}/cmake/toolchain-i686-mingw.cmake
+             ${CMAKE_BINARY_DIR}/sdk/README.txt ${CMAKE_SOURCE_DIR}/LICENSE)
+  get_filename_component(name ${text} NAME)
+  fx_text_with_crlf(copy ${text} sdk/${name})
+  list(APPEND sdk_texts ${copy})
+endforeach()
+install(FILES ${sdk_texts} DESTINATION ${FX_SDK_TOP} COMPONENT sdk)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME circular-ripple)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_SOURCE_DIR}/dist)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
-# No top folder: the zips unpack into the folder the user chooses.
+# The top folders are the install destinations above, one for each zip.
 set(CPACK_COMPONENTS_ALL release sdk)
 set(CPACK_ARCHIVE_RELEASE_FILE_NAME circular-ripple-${PROJECT_VERSION}-win32)
 set(CPACK_ARCHIVE_SDK_FILE_NAME circular-ripple-sdk-${PROJECT_VERSION})

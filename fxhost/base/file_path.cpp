@@ -36,6 +36,33 @@ static bool IsSeparator(wchar_t c)
     return c == L'\\' || c == L'/';
 }
 
+// A character that no Windows file or folder name may hold; ':' is one but
+// for a drive letter's, which the caller leaves out.
+static bool UnusableInNames(wchar_t c)
+{
+    return c < 32 || wcschr(L"\"<>|?*:", c) != nullptr;
+}
+
+std::string UnusableNameReason(const std::wstring& path)
+{
+    // "\\?\" paths are the system's own spelling; a drive's colon is allowed.
+    if (path.compare(0, 4, L"\\\\?\\") == 0)
+        return std::string();
+    const size_t start = path.size() >= 2 && path[1] == L':' ? 2 : 0;
+    for (size_t i = start; i < path.size(); ++i) {
+        if (IsSeparator(path[i]) || !UnusableInNames(path[i]))
+            continue;
+        size_t end = i;
+        while (end < path.size() && !IsSeparator(path[end]))
+            ++end;
+        const std::string held =
+            path[i] < 32 ? "a control character" : "'" + Utf8(std::wstring(1, path[i])) + "'";
+        return Quoted(path.substr(0, end)) + " is a name Windows cannot use (it holds " + held +
+               ")";
+    }
+    return std::string();
+}
+
 std::wstring FolderOf(const std::wstring& path)
 {
     std::wstring folder = SplitPath(path).folder;

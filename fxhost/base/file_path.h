@@ -23,6 +23,12 @@ std::wstring LowerExtension(const std::wstring& path);
 // "C:\" for "C:\out.png". Empty for a bare name (the current folder).
 std::wstring FolderOf(const std::wstring& path);
 
+// When a folder or file name in the path holds a character that Windows
+// allows in no name (" < > | ? * or a control character; ':' but for a
+// drive's), the reason to give: "'a"b' is a name Windows cannot use (it
+// holds '"')", naming the path up to that name as the user wrote it.
+// Empty when every name is one Windows can use.
+std::string UnusableNameReason(const std::wstring& path);
 // What exists under the path: nothing, a file or a folder.
 enum class PathKind { Missing, File, Folder };
 PathKind KindOf(const std::wstring& path);

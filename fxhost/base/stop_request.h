@@ -36,7 +36,8 @@ class StoppableWork
 void StopHandlingDone();
 
 // The tests' way to press Ctrl-C at a known moment: when the environment
-// variable FXHOST_TEST_CTRL_C names this stage ("read", "write", "move"),
+// variable FXHOST_TEST_CTRL_C names this stage ("read", "write", "move",
+// "rows": a reader's first rows, "batch"),
 // raises Ctrl-C on a console of the process's own and waits until the
 // handler has taken it. Does nothing otherwise.
 void PressCtrlCForTest(const char* stage);

@@ -77,6 +77,8 @@ std::vector<std::wstring> SplitCommas(const std::wstring& text)
 
 std::string SystemMessage(unsigned long error)
 {
+    if (error == 0)
+        return "the system gave no reason";
     wchar_t* buffer = nullptr;
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,

@@ -24,7 +24,9 @@ std::vector<std::wstring> SplitCommas(const std::wstring& text);
 std::vector<std::string> BlankSeparatedFields(const std::string& text);
 
 // The message of a Win32 error code or HRESULT, without the trailing line
-// break; "error 0x...." when the system has no words for it.
+// break; "error 0x...." when the system has no words for it. Code 0, which
+// a failing call that set no error leaves behind, is "the system gave no
+// reason", never the system's "Success".
 std::string SystemMessage(unsigned long error);
 // "'<path>'" in UTF-8, for messages that name a file.
 std::string Quoted(const std::wstring& path);

@@ -1,6 +1,7 @@
 // Walking the arguments of one command, with an option's value either in
 // the same argument after '=' (--rect=1,2,3,4) or in the next one
-// (--rect 1,2,3,4).
+// (--rect 1,2,3,4); a short option's value may also follow its letter
+// (-j2, -oDIR, or -j=2 and -o=DIR), as GNU programs take them.
 #pragma once
 
 #include <optional>
@@ -14,8 +15,10 @@ class ArgCursor
 {
   public:
     // Walks args from index first for the command named (for the messages).
-    ArgCursor(const std::vector<std::wstring>& args, size_t first, const char* command)
-        : m_args(args), m_next(first), m_command(command)
+    // shortWithValue holds the letters of the short options that take a value.
+    ArgCursor(const std::vector<std::wstring>& args, size_t first, const char* command,
+              const wchar_t* shortWithValue = L"")
+        : m_args(args), m_next(first), m_command(command), m_shortWithValue(shortWithValue)
     {
     }
     bool Done() const { return m_next >= m_args.size(); }
@@ -24,7 +27,8 @@ class ArgCursor
     const std::vector<std::wstring>& Args() const { return m_args; }
 
     // Steps to the next argument and returns it as an option sees it:
-    // "--name=value" as "--name", its value kept for Value.
+    // "--name=value" as "--name" and "-jVALUE" or "-j=VALUE" as "-j", the
+    // value kept for Value.
     const std::wstring& Next()
     {
         m_raw = &m_args[m_next++];
@@ -34,6 +38,9 @@ class ArgCursor
         if (m_raw->compare(0, 2, L"--") == 0 && equals != std::wstring::npos && equals > 2) {
             m_name = m_raw->substr(0, equals);
             m_inline = m_raw->substr(equals + 1);
+        } else if (IsShortWithValue(*m_raw) && m_raw->size() > 2) {
+            m_name = m_raw->substr(0, 2);
+            m_inline = m_raw->substr((*m_raw)[2] == L'=' ? 3 : 2);
         }
         return m_name;
     }
@@ -60,10 +67,18 @@ class ArgCursor
     }
 
   private:
+    // "-X..." for a letter X of a short option that takes a value.
+    bool IsShortWithValue(const std::wstring& arg) const
+    {
+        return arg.size() >= 2 && arg[0] == L'-' && arg[1] != L'-' &&
+               std::wstring(m_shortWithValue).find(arg[1]) != std::wstring::npos;
+    }
+
     const std::vector<std::wstring>& m_args;
     size_t m_next;
     const std::wstring* m_raw = nullptr;
     std::wstring m_name;
     std::optional<std::wstring> m_inline;
     const char* m_command;
+    const wchar_t* m_shortWithValue;
 };

@@ -46,7 +46,9 @@ static const char kGeneralUsage[] =
     "  register    register a module for hosts (its DllRegisterServer)\n"
     "  unregister  remove the registry entries that name a module\n"
     "\"fxhost COMMAND --help\" tells more about one command. An option's value may\n"
-    "follow it as the next argument or after '=': --rect 0,0,9,9 or --rect=0,0,9,9.\n";
+    "follow it as the next argument or after '=': --rect 0,0,9,9 or --rect=0,0,9,9;\n"
+    "a short option's also right after its letter: -j2, -oDIR (or -j=2, -o=DIR).\n"
+    "After \"--\" every argument is a file name, even one that starts with '-'.\n";
 
 static const char kModuleOption[] =
     "  --module PATH        the effect module (default: CircularRipple.dll beside\n"
@@ -183,7 +185,10 @@ static const char kRegisterText[] =
     "\n"
     "Registers an effect module for hosts: loads MODULE with its own folder on the\n"
     "DLL search path (so that ORBFRM40.dll beside it is found), runs its\n"
-    "DllRegisterServer and shows the entries it wrote under\n" FX_HKLM_ROOT ".\n"
+    "DllRegisterServer and shows the entries it wrote under\n" FX_HKLM_ROOT ",\n"
+    "with the path each replaces when another file's registration had it. A\n"
+    "MODULE whose DLLs are neither beside it nor in the system folder is\n"
+    "registered with a warning: hosts that load it from there cannot.\n"
     "\n";
 
 static const char kUnregisterText[] =

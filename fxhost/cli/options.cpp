@@ -144,6 +144,8 @@ void CheckFileOptions(const ApplyOptions& options)
 static void CheckApplyOptions(const ApplyOptions& options, size_t files)
 {
     CheckBatchOptions(options, files);
+    if (!options.outputDir && files > 2)
+        FailInput("too many file names (for several inputs use -o DIR)");
     if (!options.outputDir && files != 2)
         FailInput("apply needs an INPUT and an OUTPUT file (see fxhost apply --help)");
     if (!options.module.empty() && !options.effect.empty())
@@ -292,7 +294,7 @@ CommandLine ParseCommandLine(const std::vector<std::wstring>& args)
     line.command = *command;
     switch (*command) {
     case Command::Apply:
-        line.apply = ParseApply(ArgCursor(args, 1, "apply"));
+        line.apply = ParseApply(ArgCursor(args, 1, "apply", L"oj"));
         break;
     case Command::Query:
         line.query = ParseQuery(ArgCursor(args, 1, "query"));

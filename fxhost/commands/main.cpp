@@ -18,6 +18,7 @@
 #include "cli/options.h"
 #include "commands/commands.h"
 #include "commands/exit_note.h"
+#include "commands/windowless_run.h"
 
 // The exit note's path (exit_note.h), taken at the start.
 static wchar_t s_exitNote[MAX_PATH * 2];
@@ -120,11 +121,19 @@ int wmain(int argc, wchar_t** argv)
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
     SetUnhandledExceptionFilter(ReportCrash);
     FindExitNote();
-    InstallStopHandler(EndCancelled);
     std::vector<std::wstring> args(argv + 1, argv + argc);
     int code;
     try {
-        code = Run(args);
+        // Before anything makes a window, which settles the process's
+        // graphics driver.
+        const std::optional<int> copied = RunOnWindowlessDesktopWhenNeeded(args);
+        if (copied) {
+            code = *copied;
+        } else {
+            InstallStopHandler(EndCancelled);
+            WatchWindowlessRunStop();
+            code = Run(args);
+        }
     } catch (const HostError& error) {
         fprintf(stderr, "fxhost: %s\n", error.what());
         code = error.ExitCode();

@@ -18,9 +18,19 @@ static std::string EffectText(const RegisteredEffect& effect)
 int RunRegister(const RegistrationOptions& options)
 {
     const Registration registration = RegisterModule(options.module);
-    for (const RegisteredEffect& effect : registration.effects)
-        printf("registered %s for %s\n", EffectText(effect).c_str(),
-               Utf8(effect.modulePath).c_str());
+    for (size_t i = 0; i < registration.effects.size(); ++i) {
+        const RegisteredEffect& effect = registration.effects[i];
+        const std::wstring& replaced = registration.replacedPaths[i];
+        printf("registered %s for %s%s\n", EffectText(effect).c_str(),
+               Utf8(effect.modulePath).c_str(),
+               replaced.empty() ? "" : (", in place of " + Utf8(replaced)).c_str());
+    }
+    for (const std::wstring& dll : registration.missingBeside)
+        fprintf(stderr,
+                "fxhost: warning: %s does not load from its folder: %s is neither beside it nor "
+                "in the system folder, so hosts cannot load it there\n",
+                Quoted(options.module.empty() ? registration.moduleFile : options.module).c_str(),
+                Utf8(dll).c_str());
     return 0;
 }
 

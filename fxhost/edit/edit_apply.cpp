@@ -40,8 +40,27 @@ std::wstring EditWindow::AskOutputName()
     dialog.lpstrInitialDir = start.folder.c_str();
     dialog.lpstrTitle = L"Apply the effect to";
     dialog.lpstrDefExt = start.extension.c_str();
-    dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+    // No OFN_OVERWRITEPROMPT: the input is refused before any question of
+    // replacing a file (MayWrite).
+    dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
     return GetSaveFileNameW(&dialog) ? std::wstring(name) : std::wstring();
+}
+
+// Whether the file the save dialog gave may be written: the input never
+// (said in the status line, with no question asked), an existing file only
+// when the user says to replace it.
+bool EditWindow::MayWrite(const std::wstring& output, const std::wstring& shownName)
+{
+    if (SamePath(output, m_options.apply.input)) {
+        SetStatus(L"Apply: cannot write " + Wide(Quoted(shownName)) + L": it is the INPUT file");
+        MessageBeep(MB_ICONERROR);
+        return false;
+    }
+    if (KindOf(output) != PathKind::File)
+        return true;
+    const std::wstring question = Wide(Quoted(shownName)) + L" already exists. Replace it?";
+    return MessageBoxW(m_window, question.c_str(), L"fxhost edit",
+                       MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
 // Clears the window's pointer to the state on every way out.
@@ -117,6 +136,10 @@ void EditWindow::Apply()
             return;
         m_lastOutput = output;
         shownName = UserFormOf(output, m_options.apply.input);
+        if (!MayWrite(output, shownName))
+            return;
+        // Written under the name shown, so that every message names it so.
+        output = shownName;
     }
     try {
         RenderAndWrite(output, shownName);

@@ -122,6 +122,7 @@ class EditWindow
     void ShowFittedStatus();
     void ShowPreviewStatus();
     std::wstring ParametersStatus() const;
+    bool MayWrite(const std::wstring& output, const std::wstring& shownName);
     std::wstring AskOutputName();
     void RenderAndWrite(const std::wstring& output, const std::wstring& shownName);
     void ShowApplyState(bool shown);

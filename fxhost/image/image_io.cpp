@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/file_path.h"
 #include "base/host_error.h"
 #include "base/stop_request.h"
 #include "base/text_util.h"
@@ -29,6 +30,9 @@ void CheckInputPath(const std::wstring& path)
     }
     // Other reasons (no access, say) are the opening's to report.
     const unsigned long error = GetLastError();
+    const std::string unusable = UnusableNameReason(path);
+    if (!unusable.empty())
+        FailInput("cannot open " + Quoted(path) + ": " + unusable);
     if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
         FailInput("cannot open " + Quoted(path) + ": there is no such file");
 }

@@ -40,6 +40,9 @@ static std::string FolderPhrase(const std::wstring& path)
 
 ImageFormat CheckOutputPath(const std::wstring& path)
 {
+    const std::string unusable = UnusableNameReason(path);
+    if (!unusable.empty())
+        FailOutput(path, unusable);
     if (KindOf(path) == PathKind::Folder)
         FailOutput(path, "it is a folder");
     const ImageFormat format = OutputFormatOf(path);

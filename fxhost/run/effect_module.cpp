@@ -54,6 +54,23 @@ std::wstring EffectModule::LoadedFile() const
     return ModuleFileName(m_module);
 }
 
+std::vector<std::string> EffectModule::ImportedDlls() const
+{
+    // A loaded module's image is its PE file mapped: the import directory's
+    // descriptors end with one whose Name is zero.
+    std::vector<std::string> names;
+    const BYTE* base = (const BYTE*)m_module;
+    const auto dos = (const IMAGE_DOS_HEADER*)base;
+    const auto nt = (const IMAGE_NT_HEADERS*)(base + dos->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& directory =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    if (directory.VirtualAddress == 0 || directory.Size == 0)
+        return names;
+    for (auto d = (const IMAGE_IMPORT_DESCRIPTOR*)(base + directory.VirtualAddress); d->Name; ++d)
+        names.push_back((const char*)(base + d->Name));
+    return names;
+}
+
 EffectModule::~EffectModule()
 {
     FreeLibrary(m_module);

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include <fx/module_exports.h>
 
@@ -29,6 +30,8 @@ class EffectModule
     const std::wstring& Path() const { return m_path; }
     // The full file name the module was loaded from, as the loader has it.
     std::wstring LoadedFile() const;
+    // The names of the DLLs the module imports, as its import table spells them.
+    std::vector<std::string> ImportedDlls() const;
     // The export's address, or null when the module lacks it.
     void* Find(const char* name) const;
     // The export as a function of type F; throws a usage HostError when missing.

@@ -224,6 +224,8 @@ TEST(FxhostBatch, RefusalsAreOneLineAndWriteNothing)
 {
     const Refusal table[] = {
         {{L"-o", L"out", L"rgb.ppm", L"sub\\RGB.PPM"}, "would both be written as 'out\\RGB.PPM'"},
+        {{L"-o", L"out", L"rgb.ppm", L"sub/RGB.PPM"}, "would both be written as 'out/RGB.PPM'"},
+        {{L"-o", L"q\"d", L"rgb.ppm"}, "cannot write into 'q\"d': 'q\"d' is a name Windows"},
         {{L"-o", L"out", L"--format", L"png", L"tall.ppm", L"tall.pam"},
          "would both be written as 'out\\tall.png'"},
         {{L"-o", L"file.txt", L"rgb.ppm"}, "cannot write into 'file.txt': it is a file"},

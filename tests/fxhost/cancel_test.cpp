@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,50 @@ TEST(FxhostCancel, CtrlCAtEveryStageWritesNothing)
             << run.err;
         EXPECT_EQ(kOlder, ReadBytes(folder.Path(s.output)));
         EXPECT_EQ(std::vector<std::wstring>({L"in.ppm", s.output}), folder.Files());
+    }
+}
+
+// The largest N of the progress bar's "N/TOTAL rows  reading" in a run's
+// stderr; -1 when the bar never showed the reading of the rows.
+long LastRowRead(const std::string& err, int total)
+{
+    const std::string tail = "/" + std::to_string(total) + " rows  reading";
+    long last = -1;
+    for (size_t at = err.find(tail); at != std::string::npos; at = err.find(tail, at + 1)) {
+        size_t start = at;
+        while (start > 0 && isdigit((unsigned char)err[start - 1]))
+            --start;
+        last = std::max(last, std::stol(err.substr(start, at - start)));
+    }
+    return last;
+}
+
+// Ctrl-C once a reader has decoded its first rows (the test hook's "rows"
+// stage): PNG, JPEG and TIFF take the stop within a few rows or strips
+// instead of decoding the whole picture, and nothing is written.
+TEST(FxhostCancel, CtrlCWhileAPictureIsDecodedStopsTheReaderWithinAFewRows)
+{
+    const int width = 8, height = 400;
+    ScratchFolder folder;
+    WriteNetpbm(folder.Path(L"in.ppm"), PatternPicture(width, height, 3), false);
+    const wchar_t* inputs[] = {L"in.png", L"in.jpg", L"in.tif"};
+    for (const wchar_t* input : inputs) {
+        // As fxhost writes them, the picture unchanged.
+        const FxhostRun made =
+            folder.Run({L"apply", L"--quiet", L"--params", L"0 1 0 0", L"in.ppm", input});
+        ASSERT_EQ(0u, made.exitCode) << made.err;
+    }
+    for (const wchar_t* input : inputs) {
+        SCOPED_TRACE(Narrow(input));
+        const FxhostRun run =
+            folder.Run({L"apply", L"--progress", input, L"out.png"}, {L"FXHOST_TEST_CTRL_C=rows"});
+        EXPECT_EQ(3u, run.exitCode) << run.err;
+        const std::string last = "fxhost: cancelled; nothing written\n";
+        ASSERT_GE(run.err.size(), last.size()) << run.err;
+        EXPECT_EQ(last, run.err.substr(run.err.size() - last.size())) << run.err;
+        EXPECT_LE(LastRowRead(run.err, height), 32) << run.err;
+        EXPECT_FALSE(FileExists(folder.Path(L"out.png")));
+        EXPECT_FALSE(FileExists(folder.Path(L".out.png.fxhost-partial")));
     }
 }
 

@@ -145,6 +145,11 @@ std::vector<Refusal> Refusals()
          "no effect 'Nowhere>Nothing' is registered"},
         {{L"--effect", L"Nothing", L"rgb.pam", L"out.png"}, "--effect takes a menu entry"},
         {{L"--frobnicate", L"rgb.pam", L"out.png"}, "unknown option '--frobnicate'"},
+        {{L"rgb.pam", L"q\"d\\out.png"},
+         "cannot write 'q\"d\\out.png': 'q\"d' is a name Windows cannot use (it holds '\"')"},
+        {{L"q\"d/in.pam", L"out.png"}, "cannot open 'q\"d/in.pam': 'q\"d' is a name Windows"},
+        {{L"rgb.pam", L"out.png", L"more.png"},
+         "too many file names (for several inputs use -o DIR)"},
         {{L"--module", fake, L"rgb.pam"}, "needs an INPUT and an OUTPUT"},
     };
 }

@@ -165,7 +165,12 @@ TEST(FxhostOptions, RefusedCommandLinesNameTheProblem)
         {Args({}), "no command"},
         {Args({L"paint"}), "unknown command 'paint'"},
         {Args({L"apply", L"a.png"}), "INPUT and an OUTPUT"},
-        {Args({L"apply", L"a.png", L"b.png", L"c.png"}), "INPUT and an OUTPUT"},
+        {Args({L"apply", L"a.png", L"b.png", L"c.png"}),
+         "too many file names (for several inputs use -o DIR)"},
+        {Args({L"apply", L"-j2", L"a.png", L"b.png"}), "--jobs needs --output-dir"},
+        {Args({L"apply", L"-jx", L"-o", L"out", L"a.png"}), "option -j takes a 32-bit whole"},
+        {Args({L"apply", L"-o=", L"a.png"}), "--output-dir takes a folder, not an empty text"},
+        {Args({L"apply", L"-q", L"a.png", L"b.png"}), "unknown option '-q'"},
         {Args({L"apply", L"--bogus", L"a.png", L"b.png"}), "unknown option '--bogus'"},
         {Args({L"apply", L"a.png", L"b.png", L"--rect"}), "--rect needs a value"},
         {Args({L"apply", L"--rect", L"1,2,3", L"a", L"b"}), "--rect takes four"},
@@ -388,6 +393,25 @@ std::string SettingsOf(const ApplyOptions& o)
 
 // A batch: its inputs, its folder, and the options its workers get, which
 // parse to the same settings with no file.
+// A batch's options as parsed, with the folder "out", and the same options
+// as its workers parse them from the arguments handed on.
+void CheckBatchAndItsWorker(const ApplyOptions& batch, const std::vector<std::wstring>& inputs,
+                            int jobs)
+{
+    ASSERT_TRUE(batch.outputDir.has_value());
+    EXPECT_EQ(L"out", *batch.outputDir);
+    EXPECT_EQ(inputs, batch.inputs);
+    EXPECT_EQ(jobs, batch.jobs.value_or(-1));
+    EXPECT_FALSE(batch.batchWorker);
+
+    std::vector<std::wstring> workerArgs = Args({L"apply", L"--batch-worker"});
+    workerArgs.insert(workerArgs.end(), batch.optionArgs.begin(), batch.optionArgs.end());
+    const ApplyOptions worker = ParseCommandLine(workerArgs).apply;
+    EXPECT_TRUE(worker.batchWorker);
+    EXPECT_TRUE(worker.inputs.empty());
+    EXPECT_EQ(SettingsOf(batch), SettingsOf(worker));
+}
+
 TEST(FxhostOptions, BatchInputsAndTheWorkersOptions)
 {
     struct Case {
@@ -412,18 +436,29 @@ TEST(FxhostOptions, BatchInputsAndTheWorkersOptions)
     for (const Case& c : cases) {
         SCOPED_TRACE(Utf8(c.args[1]) + " " + Utf8(c.args[2]));
         const ApplyOptions batch = ParseCommandLine(c.args).apply;
-        ASSERT_TRUE(batch.outputDir.has_value());
-        EXPECT_EQ(L"out", *batch.outputDir);
-        EXPECT_EQ(c.inputs, batch.inputs);
-        EXPECT_EQ(c.jobs, batch.jobs.value_or(-1));
-        EXPECT_FALSE(batch.batchWorker);
+        CheckBatchAndItsWorker(batch, c.inputs, c.jobs);
+    }
+}
 
-        std::vector<std::wstring> workerArgs = Args({L"apply", L"--batch-worker"});
-        workerArgs.insert(workerArgs.end(), batch.optionArgs.begin(), batch.optionArgs.end());
-        const ApplyOptions worker = ParseCommandLine(workerArgs).apply;
-        EXPECT_TRUE(worker.batchWorker);
-        EXPECT_TRUE(worker.inputs.empty());
-        EXPECT_EQ(SettingsOf(batch), SettingsOf(worker));
+// -j and -o take their value as GNU programs do: next, right after the
+// letter or after '='; after "--" a "-j2" is a file name.
+TEST(FxhostOptions, ShortOptionsTakeTheirValueAfterTheLetter)
+{
+    struct Case {
+        std::vector<std::wstring> args;
+        std::vector<std::wstring> inputs;
+        int jobs;
+    };
+    const Case cases[] = {
+        {Args({L"apply", L"-j2", L"-oout", L"a.png"}), Args({L"a.png"}), 2},
+        {Args({L"apply", L"-j", L"2", L"-o", L"out", L"a.png"}), Args({L"a.png"}), 2},
+        {Args({L"apply", L"-j=12", L"-o=out", L"a.png", L"b.png"}), Args({L"a.png", L"b.png"}), 12},
+        {Args({L"apply", L"-oout", L"a.png", L"--", L"-j2", L"-oout"}),
+         Args({L"a.png", L"-j2", L"-oout"}), -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Utf8(c.args[1]) + " " + Utf8(c.args[2]));
+        CheckBatchAndItsWorker(ParseCommandLine(c.args).apply, c.inputs, c.jobs);
     }
 }
 

@@ -212,6 +212,48 @@ TEST_F(Registration, UnregisterTakesOnlyEntriesOfTheSameFile)
         << run.out;
 }
 
+// Registering a module over another file's registration says which path it
+// replaces; registering the same file again replaces nothing. A module whose
+// frame library is not beside it is registered with a warning: a host that
+// loads it from there cannot.
+TEST_F(Registration, RegisterNamesThePathItReplacesAndWarnsOfAMissingDll)
+{
+    ScratchFolder folder;
+    ASSERT_TRUE(CopyFileW(BuiltFile(L"CircularRipple.dll").c_str(),
+                          folder.Path(L"CircularRipple.dll").c_str(), FALSE));
+    const std::string built = Narrow(BuiltFile(L"CircularRipple.dll"));
+    const std::string copy = Narrow(folder.Path(L"CircularRipple.dll"));
+    const std::string entry = "registered Distortion>Circular Ripple (effect 3) for ";
+    const std::string warning = "fxhost: warning: 'CircularRipple.dll' does not load from its "
+                                "folder: ORBFRM40.dll is neither beside it nor in the system "
+                                "folder, so hosts cannot load it there\n";
+    const struct {
+        const char* what;
+        std::vector<std::wstring> args;
+        std::string out, err;
+    } steps[] = {
+        {"the built module", {L"register"}, entry + built + "\n", ""},
+        {"the same again", {L"register"}, entry + built + "\n", ""},
+        {"a copy without its frame library",
+         {L"register", L"CircularRipple.dll"},
+         entry + copy + ", in place of " + built + "\n",
+         warning},
+        {"the built module over the copy",
+         {L"register"},
+         entry + built + ", in place of " + copy + "\n",
+         ""},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        const FxhostRun run = folder.Run(step.args);
+        EXPECT_EQ(0u, run.exitCode) << run.err;
+        EXPECT_EQ(step.out, run.out);
+        EXPECT_EQ(step.err, run.err);
+    }
+    EXPECT_EQ(0u, folder.Run({L"unregister"}).exitCode);
+    ExpectStandInUntouched();
+}
+
 TEST_F(Registration, RefusalsNameTheModuleAsGiven)
 {
     ScratchFolder folder;

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <commdlg.h>
+#include <dlgs.h>
 #include <gtest/gtest.h>
 
 #include "base/file_path.h"
@@ -86,6 +87,24 @@ TEST(UserFormOf, WritesTheChosenFileAsTheUserWroteTheInput)
     EXPECT_EQ(unixForm.substr(unixForm.size() - 6), L"/x.png");
 }
 
+// The save dialog of this thread: another test process's dialog has the
+// same caption.
+BOOL CALLBACK FindSaveDialog(HWND window, LPARAM result)
+{
+    wchar_t caption[64] = L"";
+    GetWindowTextW(window, caption, 64);
+    if (wcscmp(caption, L"Apply the effect to") != 0)
+        return TRUE;
+    *(HWND*)result = window;
+    return FALSE;
+}
+HWND ThreadsSaveDialog()
+{
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindSaveDialog, (LPARAM)&found);
+    return found;
+}
+
 // The save dialog as the user meets it: where it stands once it has come
 // up and what it suggests are read from a timer of the dialog's loop, then
 // it is accepted as it stands.
@@ -94,7 +113,7 @@ struct SaveDialogSeen {
     static bool s_seen;
     static void CALLBACK Look(HWND, UINT, UINT_PTR timer, DWORD)
     {
-        HWND dialog = FindWindowW(L"#32770", L"Apply the effect to");
+        HWND dialog = ThreadsSaveDialog();
         if (!dialog || s_seen)
             return;
         wchar_t text[MAX_PATH] = L"";
@@ -140,6 +159,82 @@ TEST_F(EditWindowTest, TheSaveDialogSuggestsNameRippleInTheInputsFolder)
         EXPECT_EQ(m_window->StatusText().find(L"Wrote " + c.shown + L" with "), 0u)
             << Narrow(m_window->StatusText());
     }
+}
+
+// The save dialog given a name, and the message boxes that came up after it.
+struct SaveDialogGiven {
+    static std::wstring s_name;
+    static int s_boxes;
+    static void CALLBACK Type(HWND, UINT, UINT_PTR timer, DWORD)
+    {
+        HWND dialog = ThreadsSaveDialog();
+        if (!dialog)
+            return;
+        KillTimer(nullptr, timer);
+        SendMessageW(dialog, CDM_SETCONTROLTEXT, edt1, (LPARAM)s_name.c_str());
+        SendMessageW(dialog, CDM_SETCONTROLTEXT, cmb13, (LPARAM)s_name.c_str());
+        PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    }
+    // Counts and answers No to every message box of the edit window.
+    static LRESULT CALLBACK AnswerNo(int code, WPARAM wParam, LPARAM lParam)
+    {
+        wchar_t caption[64] = L"";
+        if (code == HCBT_ACTIVATE && GetWindowTextW((HWND)wParam, caption, 64) &&
+            wcscmp(caption, L"fxhost edit") == 0) {
+            ++s_boxes;
+            PostMessageW((HWND)wParam, WM_COMMAND, IDNO, 0);
+        }
+        return CallNextHookEx(nullptr, code, wParam, lParam);
+    }
+};
+std::wstring SaveDialogGiven::s_name;
+int SaveDialogGiven::s_boxes = 0;
+
+// The input chosen in the save dialog is refused at once, without asking to
+// replace it; another existing file is written only when the user says Yes,
+// and a No leaves it as it was.
+TEST_F(EditWindowTest, TheSaveDialogsInputIsRefusedBeforeAnyReplaceQuestion)
+{
+    InScratchFolder here(m_folder);
+    Open(60, 40, nullptr, SIZE{800, 600}, L"input.png", L"");
+    m_options.apply.input = L"input.png";
+    const std::wstring input = m_folder.Path(L"input.png");
+    ASSERT_TRUE(CopyFileW(input.c_str(), m_folder.Path(L"other.png").c_str(), FALSE));
+    HANDLE file = CreateFileW(input.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    const DWORD inputSize = GetFileSize(file, nullptr);
+    CloseHandle(file);
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* status; // how the status line starts
+        int boxes;
+    };
+    const Case cases[] = {
+        {L"input.png", L"Apply: cannot write 'input.png': it is the INPUT file", 0},
+        {L"other.png", L"", 1},
+    };
+    HHOOK hook =
+        SetWindowsHookExW(WH_CBT, SaveDialogGiven::AnswerNo, nullptr, GetCurrentThreadId());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.name));
+        const std::wstring before = m_window->StatusText();
+        SaveDialogGiven::s_name = c.name;
+        SaveDialogGiven::s_boxes = 0;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 100, &SaveDialogGiven::Type);
+        Click(kIdApply);
+        KillTimer(nullptr, timer);
+        EXPECT_EQ(c.boxes, SaveDialogGiven::s_boxes);
+        if (c.status[0])
+            EXPECT_EQ(0u, m_window->StatusText().find(c.status)) << Narrow(m_window->StatusText());
+        else
+            EXPECT_EQ(before, m_window->StatusText());
+    }
+    UnhookWindowsHookEx(hook);
+    file = CreateFileW(input.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                       nullptr);
+    EXPECT_EQ(inputSize, GetFileSize(file, nullptr));
+    CloseHandle(file);
+    EXPECT_FALSE(FileExists(m_folder.Path(L".other.png.fxhost-partial")));
 }
 
 } // namespace

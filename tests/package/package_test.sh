@@ -28,11 +28,27 @@ cd "$work" || exit 1
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
+# Each zip holds one top folder, named for the release or the kit and its version.
+for kind in release:circular-ripple-$version sdk:circular-ripple-sdk-$version; do
+  top=$(ls -A "$work/${kind%%:*}")
+  [ "$top" = "${kind#*:}" ] && [ -d "$work/${kind%%:*}/$top" ] ||
+    fail "the ${kind%%:*} zip unpacks into '$(echo $top)', not ${kind#*:}/"
+done
+release=$work/release/circular-ripple-$version
+sdk=$work/sdk/circular-ripple-sdk-$version
+# Every text has Windows line ends: each LF follows a CR.
+for text in "$release"/{README.txt,THIRD-PARTY.txt,LICENSE,CHANGELOG} \
+            "$sdk"/{README.txt,LICENSE,CMakeLists.txt,example_host.cpp,toolchain-i686-mingw.cmake} \
+            "$sdk"/include/fx/*.h; do
+  lf=$(tr -cd '\n' <"$text" | wc -c)
+  crlf=$(grep -c $'\r$' "$text")
+  [ "$lf" -gt 0 ] && [ "$crlf" -eq "$lf" ] || fail "${text#"$work"/}: $crlf of $lf lines end in CRLF"
+done
+
 # A prefix of the test's own, so that the registry starts empty.
 export FX_WINEPREFIX=$work/wineprefix
 source "$ROOT/scripts/wine-env"
 wine_() { "$ROOT/scripts/wine" "$@" </dev/null; }
-release=$work/release
 for file in CircularRipple.dll ORBFRM40.dll fxhost.exe README.txt LICENSE CHANGELOG THIRD-PARTY.txt; do
   [ -s "$release/$file" ] || fail "the release has no $file"
 done
@@ -90,7 +106,6 @@ cmp -s "$work/release.rsrc" "$work/tree.rsrc" || fail "the DLL's resources diffe
   fail "the release's DLL is not stripped"
 
 # The kit's example host, from the unpacked kit alone.
-sdk=$work/sdk
 if cmake -S "$sdk" -B "$work/example" -DCMAKE_TOOLCHAIN_FILE="$sdk/toolchain-i686-mingw.cmake" \
      -DCMAKE_BUILD_TYPE=Release >"$work/example.log" 2>&1 &&
    cmake --build "$work/example" >>"$work/example.log" 2>&1; then

@@ -47,6 +47,58 @@ for signal in TERM HUP INT; do
   [ ! -e ".$out.fxhost-partial" ] || fail "SIG$signal: .$out.fxhost-partial was left behind"
 done
 
+# wait_for_rows LOG: until the progress bar shows in LOG (the render runs).
+wait_for_rows() {
+  for _ in $(seq 300); do
+    grep -q 'rows' "$1" 2>/dev/null && return 0
+    sleep 0.1
+  done
+}
+# no_output OUT WHAT: neither OUT nor its partial file is there, even after
+# the seconds in which an fxhost left running would write it.
+no_output() {
+  sleep 3
+  [ ! -e "$1" ] || fail "$2: $1 was written"
+  [ ! -e ".$1.fxhost-partial" ] || fail "$2: .$1.fxhost-partial was left behind"
+}
+
+# The launcher killed outright (SIGKILL, no trap runs): fxhost goes with it.
+"$ROOT/run" fxhost apply --progress --high-quality big.ppm out-launcher.png 2>launcher.log &
+pid=$!
+wait_for_rows launcher.log
+kill -KILL "$pid"
+wait "$pid" 2>/dev/null
+no_output out-launcher.png "the launcher killed"
+
+# fxhost.exe killed outright: one line of fxhost's, none of bash's.
+"$ROOT/scripts/wine" "$fxhost" apply --progress --high-quality big.ppm out-kill.png 2>kill.log &
+pid=$!
+wait_for_rows kill.log
+kill -KILL "$(pgrep -P "$pid" | head -n 1)"
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 137 ] || fail "fxhost.exe killed: exit status $status, not 137"
+[ "$(tail -n 1 kill.log)" = "fxhost: ended by SIGKILL; nothing written" ] ||
+  fail "fxhost.exe killed: the last line is '$(tail -n 1 kill.log | tail -c 200)'"
+! grep -q 'Killed' kill.log || fail "fxhost.exe killed: bash's line: $(grep Killed kill.log)"
+no_output out-kill.png "fxhost.exe killed"
+
+# timeout signals the whole process group, fxhost.exe too, at any stage:
+# status 124 and one line that says how the run ended. The picture takes
+# several seconds.
+{ printf 'P6\n%d %d\n255\n' 4000 3000; head -c $((4000 * 3000 * 3)) /dev/urandom; } >bigger.ppm
+for seconds in 0.2 1; do
+  status=0
+  timeout "$seconds" "$ROOT/run" fxhost apply --high-quality bigger.ppm out-timeout.png \
+    2>timeout.log || status=$?
+  [ "$status" -eq 124 ] || fail "timeout $seconds: exit status $status, not 124"
+  lines=$(grep -c '^fxhost: ' timeout.log)
+  [ "$lines" -eq 1 ] && grep -qE '^fxhost: (ended by SIGTERM|cancelled)' timeout.log &&
+    ! grep -qE 'Terminated|Killed' timeout.log ||
+    fail "timeout $seconds: stderr is '$(tail -c 300 timeout.log)'"
+  no_output out-timeout.png "timeout $seconds"
+done
+
 # An exit status 0 counts only with fxhost's note of it.
 "$ROOT/scripts/wine" "$fxhost" --version >/dev/null 2>version.log ||
   fail "fxhost --version: exit status $?, $(cat version.log)"

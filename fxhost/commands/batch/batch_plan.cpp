@@ -31,6 +31,9 @@ static bool EndsInSeparator(const std::wstring& path)
 
 static void CheckOutputFolder(const std::wstring& folder)
 {
+    const std::string unusable = UnusableNameReason(folder);
+    if (!unusable.empty())
+        FailInput("cannot write into " + Quoted(folder) + ": " + unusable);
     const PathKind kind = KindOf(folder);
     if (kind == PathKind::File)
         FailInput("cannot write into " + Quoted(folder) + ": it is a file, not a folder");
@@ -45,7 +48,19 @@ static void CheckOutputFolder(const std::wstring& folder)
                   Quoted(parent));
 }
 
-// DIR/NAME in the separator the user wrote DIR with.
+// True when a path is written with '/' alone.
+static bool WrittenWithSlashes(const std::wstring& path)
+{
+    return path.find(L'/') != std::wstring::npos && path.find(L'\\') == std::wstring::npos;
+}
+
+static bool HasSeparator(const std::wstring& path)
+{
+    return path.find_first_of(L"/\\") != std::wstring::npos;
+}
+
+// DIR/NAME in the separator the user wrote DIR with, or the input when DIR
+// has none ("-o out bb/p01.png" gives "out/p01.png").
 static std::wstring OutputPathOf(const ApplyOptions& options, const std::wstring& input)
 {
     std::wstring name = SplitPath(input).name;
@@ -59,7 +74,7 @@ static std::wstring OutputPathOf(const ApplyOptions& options, const std::wstring
     if (EndsInSeparator(folder))
         return folder + name;
     const bool slash =
-        folder.find(L'/') != std::wstring::npos && folder.find(L'\\') == std::wstring::npos;
+        HasSeparator(folder) ? WrittenWithSlashes(folder) : WrittenWithSlashes(input);
     return folder + (slash ? L"/" : L"\\") + name;
 }
 

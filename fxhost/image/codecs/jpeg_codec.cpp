@@ -20,6 +20,7 @@
 // clang-format on
 
 #include "base/row_progress.h"
+#include "base/stop_request.h"
 #include "base/text_util.h"
 #include "image/codecs/codec_support.h"
 #include "image/codecs/metadata/metadata.h"
@@ -189,32 +190,45 @@ void CmykToRgb(const uint8_t* from, uint8_t* to, int width, bool inverted)
     }
 }
 
+// Scanlines decoded in one step: between steps, outside libjpeg, a stop
+// request is taken, so that Ctrl-C stops a long read within a few rows.
+const int kRowsPerStep = 16;
+
 // Decodes the rows into their places (grey and RGB straight into the image
-// when the orientation allows); false when libjpeg reports an error.
+// when the orientation allows); false when libjpeg reports an error; throws
+// the "cancelled" HostError between steps once a stop is requested.
 bool DecodeRows(jpeg_decompress_struct& info, JpegErrors& errors, bool cmyk, RowPlacer& placer)
 {
     const bool grey = info.num_components == 1;
     std::vector<uint8_t> row((size_t)info.image_width * (cmyk ? 4 : grey ? 1 : 3));
     std::vector<uint8_t> converted(cmyk ? (size_t)info.image_width * 3 : 0);
     const bool inverted = info.saw_Adobe_marker != 0;
-    return JpegStep(errors, [&] {
-        info.out_color_space = cmyk ? JCS_CMYK : grey ? JCS_GRAYSCALE : JCS_RGB;
-        jpeg_start_decompress(&info);
-        while (info.output_scanline < info.output_height) {
-            const int y = (int)info.output_scanline;
-            uint8_t* direct = cmyk ? nullptr : placer.Direct(y);
-            JSAMPROW target = direct ? direct : row.data();
-            jpeg_read_scanlines(&info, &target, 1);
-            if (cmyk) {
-                CmykToRgb(row.data(), converted.data(), (int)info.image_width, inverted);
-                placer.Place(y, converted.data());
-            } else if (!direct) {
-                placer.Place(y, row.data());
+    if (!JpegStep(errors, [&] {
+            info.out_color_space = cmyk ? JCS_CMYK : grey ? JCS_GRAYSCALE : JCS_RGB;
+            jpeg_start_decompress(&info);
+        }))
+        return false;
+    while (info.output_scanline < info.output_height) {
+        ThrowIfStopped();
+        const bool ok = JpegStep(errors, [&] {
+            for (int n = 0; n < kRowsPerStep && info.output_scanline < info.output_height; ++n) {
+                const int y = (int)info.output_scanline;
+                uint8_t* direct = cmyk ? nullptr : placer.Direct(y);
+                JSAMPROW target = direct ? direct : row.data();
+                jpeg_read_scanlines(&info, &target, 1);
+                if (cmyk) {
+                    CmykToRgb(row.data(), converted.data(), (int)info.image_width, inverted);
+                    placer.Place(y, converted.data());
+                } else if (!direct) {
+                    placer.Place(y, row.data());
+                }
+                ReportRows(y + 1, info.output_height);
             }
-            ReportRows(y + 1, info.output_height);
-        }
-        jpeg_finish_decompress(&info);
-    });
+        });
+        if (!ok)
+            return false;
+    }
+    return JpegStep(errors, [&] { jpeg_finish_decompress(&info); });
 }
 
 } // namespace

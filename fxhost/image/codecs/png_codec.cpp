@@ -221,10 +221,15 @@ int SetUpRead(png_structp png, png_infop info)
                                                         : 3;
 }
 
+// Rows decoded in one step: between steps, outside libpng, a stop request
+// is taken, so that Ctrl-C stops a long read within a few rows.
+const uint32_t kRowsPerStep = 16;
+
 // Decodes the rows into their places, then the chunks after them; false
-// when libpng reports an error. An interlaced picture is complete only
-// after its last pass: it is decoded whole, in the file's layout, then
-// converted.
+// when libpng reports an error; throws the "cancelled" HostError between
+// steps once a stop is requested. An interlaced picture is complete only
+// after its last pass: it is decoded whole, in the file's layout, pass by
+// pass as png_read_image does, then converted.
 bool DecodeRows(png_structp png, png_infop info, png_infop end, const PngLayout& layout, int passes,
                 RowPlacer& placer, const std::wstring& path)
 {
@@ -239,20 +244,33 @@ bool DecodeRows(png_structp png, png_infop info, png_infop end, const PngLayout&
     for (size_t y = 0; y < bufferRows; ++y)
         rows[y] = buffer.get() + y * rowBytes;
     uint8_t* target = converted.data();
-    return PngStep(png, [&] {
-        if (passes > 1)
-            png_read_image(png, rows.data());
-        for (uint32_t y = 0; y < height; ++y) {
-            if (passes == 1)
-                png_read_row(png, rows[0], nullptr);
-            uint8_t* direct = placer.Direct((int)y);
-            ConvertRow(layout, rows[passes > 1 ? y : 0], direct ? direct : target, width);
-            if (!direct)
-                placer.Place((int)y, target);
-            ReportRows(y + 1, height);
-        }
-        png_read_end(png, end);
-    });
+    // Places the decoded row y (in the buffer's row from).
+    auto place = [&](uint32_t y, const uint8_t* from) {
+        uint8_t* direct = placer.Direct((int)y);
+        ConvertRow(layout, from, direct ? direct : target, width);
+        if (!direct)
+            placer.Place((int)y, target);
+        ReportRows(y + 1, height);
+    };
+    // Every pass reads every row of the picture (libpng skips those a pass lacks).
+    const uint64_t reads = (uint64_t)height * (uint64_t)passes;
+    for (uint64_t first = 0; first < reads; first += kRowsPerStep) {
+        ThrowIfStopped();
+        const uint64_t last = std::min<uint64_t>(reads, first + kRowsPerStep);
+        if (!PngStep(png, [&] {
+                for (uint64_t i = first; i < last; ++i) {
+                    const uint32_t y = (uint32_t)(i % height);
+                    png_read_row(png, rows[passes > 1 ? y : 0], nullptr);
+                    if (passes == 1)
+                        place(y, rows[0]);
+                }
+            }))
+            return false;
+    }
+    if (passes > 1)
+        for (uint32_t y = 0; y < height; ++y)
+            place(y, rows[y]);
+    return PngStep(png, [&] { png_read_end(png, end); });
 }
 
 // Takes the texts, and an eXIf seen only after the pixels; makes the EXIF

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "base/row_progress.h"
+#include "base/stop_request.h"
 #include "base/text_util.h"
 #include "image/codecs/codec_support.h"
 #include "image/codecs/metadata/exif_ifd.h"
@@ -331,6 +332,7 @@ template <class Sink> bool ReadDirect(TIFF* tiff, const TiffLayout& layout, Sink
     std::vector<uint8_t> tile(layout.tiled ? (size_t)TIFFTileSize(tiff) : 0);
     const uint8_t* rows[5];
     for (uint32_t top = 0; top < layout.height; top += bandRows) {
+        ThrowIfStopped();
         const uint32_t count = std::min(bandRows, layout.height - top);
         for (int p = 0; p < planes; ++p) {
             uint8_t* to = band[p].data();
@@ -386,7 +388,8 @@ bool ReadRgba(TIFF* tiff, const std::wstring& path, TiffLayout& layout, Image& i
     std::vector<uint32_t> band((size_t)layout.width * kRgbaBandRows);
     std::vector<uint8_t> row((size_t)layout.width * image.channels);
     bool ok = true;
-    for (uint32_t top = 0; ok && top < layout.height; top += kRgbaBandRows) {
+    // A stop request ends the bands; it is taken once the reader is ended.
+    for (uint32_t top = 0; ok && top < layout.height && !StopRequested(); top += kRgbaBandRows) {
         const uint32_t count = std::min(kRgbaBandRows, layout.height - top);
         reader.row_offset = (int)top;
         reader.col_offset = 0;
@@ -408,6 +411,7 @@ bool ReadRgba(TIFF* tiff, const std::wstring& path, TiffLayout& layout, Image& i
         }
     }
     TIFFRGBAImageEnd(&reader);
+    ThrowIfStopped();
     return ok;
 }
 

@@ -60,6 +60,40 @@ static std::vector<RegisteredEffect> EffectsNaming(const std::wstring& file)
                                   Naming(ReadEffectRecords(), file));
 }
 
+// The imported DLLs that a host loading the module from its own folder
+// would not find there or in the system folder. fxhost itself may still
+// load the module, finding them beside fxhost.exe.
+static std::vector<std::wstring> ImportsMissingBeside(const EffectModule& module)
+{
+    const std::wstring folder = SplitPath(module.LoadedFile()).folder;
+    wchar_t system[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(system, MAX_PATH);
+    const std::wstring systemFolder =
+        length > 0 && length < MAX_PATH ? std::wstring(system, length) + L"\\" : std::wstring();
+    std::vector<std::wstring> missing;
+    for (const std::string& name : module.ImportedDlls()) {
+        const std::wstring dll = Wide(name);
+        if (KindOf(folder + dll) != PathKind::File &&
+            (systemFolder.empty() || KindOf(systemFolder + dll) != PathKind::File))
+            missing.push_back(dll);
+    }
+    return missing;
+}
+
+// The module path an effect of the same menu entry, or the same record
+// number, named before the registration, when it is another file.
+static std::wstring ReplacedPath(const std::vector<RegisteredEffect>& before,
+                                 const RegisteredEffect& effect)
+{
+    for (const RegisteredEffect& earlier : before) {
+        const bool same = (!effect.menuEntry.empty() && earlier.menuEntry == effect.menuEntry) ||
+                          (!effect.number.empty() && earlier.number == effect.number);
+        if (same && !SamePath(earlier.modulePath, effect.modulePath))
+            return earlier.modulePath;
+    }
+    return std::wstring();
+}
+
 Registration RegisterModule(const std::wstring& userPath)
 {
     const std::wstring file = ModuleFileOf(userPath);
@@ -79,6 +113,7 @@ Registration RegisterModule(const std::wstring& userPath)
                   ": it has no DllRegisterServer, so it cannot register itself");
     if (!MayChangeMachineKeys())
         FailAccess("register", shown);
+    const std::vector<RegisteredEffect> before = ReadRegisteredEffects();
     const HRESULT result = (HRESULT)registerServer();
     if (FAILED(result)) {
         char code[16];
@@ -86,11 +121,14 @@ Registration RegisterModule(const std::wstring& userPath)
         FailInput("cannot register " + Quoted(shown) + ": its DllRegisterServer failed (" + code +
                   (result == E_ACCESSDENIED ? ", access denied)" : ")"));
     }
-    Registration registration{module.LoadedFile(), {}};
+    Registration registration{module.LoadedFile(), {}, {}, {}};
     registration.effects = EffectsNaming(registration.moduleFile);
     if (registration.effects.empty())
         FailInput("cannot register " + Quoted(shown) +
                   ": its DllRegisterServer registered nothing under " + kMachineRoot);
+    for (const RegisteredEffect& effect : registration.effects)
+        registration.replacedPaths.push_back(ReplacedPath(before, effect));
+    registration.missingBeside = ImportsMissingBeside(module);
     return registration;
 }
 
@@ -143,5 +181,5 @@ Registration UnregisterModule(const std::wstring& userPath)
             if (RegDeleteTreeW(root.Get(), record.number.c_str()) == ERROR_ACCESS_DENIED)
                 FailAccess("unregister", shown);
     }
-    return Registration{file, PairEntriesWithRecords(entries, records)};
+    return Registration{file, PairEntriesWithRecords(entries, records), {}, {}};
 }

@@ -13,6 +13,13 @@
 struct Registration {
     std::wstring moduleFile;
     std::vector<RegisteredEffect> effects;
+    // For a registration, beside each effect: the module path that its menu
+    // entry or record named before, when that was another file; else empty.
+    std::vector<std::wstring> replacedPaths;
+    // For a registration: the DLLs the module imports that are neither
+    // beside it nor in the system folder. A host that loads the module from
+    // its registered path, with its own folder searched, cannot load it.
+    std::vector<std::wstring> missingBeside;
 };
 
 // The module file a user names: the default module for an empty path;
