@@ -11,6 +11,7 @@
 #include "base/file_path.h"
 #include "base/host_error.h"
 #include "base/row_progress.h"
+#include "base/system_library.h"
 #include "base/text_util.h"
 #include "edit/apply_progress.h"
 #include "edit/edit_window.h"
@@ -41,7 +42,9 @@ std::wstring EditWindow::AskOutputName()
     dialog.lpstrTitle = L"Apply the effect to";
     dialog.lpstrDefExt = start.extension.c_str();
     dialog.Flags = OFN_EXPLORER | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
-    return GetSaveFileNameW(&dialog) ? std::wstring(name) : std::wstring();
+    static const auto ask =
+        SystemFunction<decltype(&GetSaveFileNameW)>(L"comdlg32.dll", "GetSaveFileNameW");
+    return ask && ask(&dialog) ? std::wstring(name) : std::wstring();
 }
 
 // Clears the window's pointer to the state on every way out.
