@@ -24,9 +24,16 @@ static void PrintTime(double seconds, const EffectRect& rect)
 }
 
 PreparedEffect::PreparedEffect(const ApplyOptions& options)
-    : m_module(ChooseModule(options)), m_exports(RequireEffectExports(m_module))
+    : m_module(ChooseModule(options)), m_exports(RequireEffectExports(m_module)), m_options(options)
 {
     WarnAboutParameters(options, m_module);
+}
+
+const std::optional<std::string>& PreparedEffect::ParameterText() const
+{
+    if (!m_parameterText)
+        m_parameterText = ChooseParameterText(m_options, m_module);
+    return *m_parameterText;
 }
 
 void ApplyFile(const PreparedEffect& effect, const ApplyOptions& options, const std::wstring& input,
@@ -36,7 +43,7 @@ void ApplyFile(const PreparedEffect& effect, const ApplyOptions& options, const 
     RunProgress progress(showProgress && ShowsProgress(options));
     Image source = ReadImage(input, {options.frame.value_or(1), options.frame.has_value()});
     progress.Enter(RunStage::Rendering);
-    EffectSettings settings = ChooseSettings(options, source, effect.Module());
+    EffectSettings settings = ChooseSettings(options, source, effect.ParameterText());
     settings.showProgress = settings.showProgress && showProgress;
     // The source is read for this output alone: it goes before the write.
     const EffectOutcome outcome =

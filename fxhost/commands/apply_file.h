@@ -3,6 +3,7 @@
 // what single-file runs write.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "cli/options.h"
@@ -11,7 +12,7 @@
 #include "run/effect_module.h"
 
 // The module the options choose, loaded with its effect phase's exports,
-// its parameter warnings given, and COM initialised on the thread. Throws a
+// its parameter warnings given, and COM ready for the thread. Throws a
 // usage HostError when the module cannot be loaded or lacks an export.
 class PreparedEffect
 {
@@ -22,11 +23,17 @@ class PreparedEffect
 
     const EffectModule& Module() const { return m_module; }
     const EffectExports& Exports() const { return m_exports; }
+    // The options' parameter text (ChooseParameterText), found at the first
+    // call and kept: a batch's worker asks the module for its defaults once,
+    // not once a file.
+    const std::optional<std::string>& ParameterText() const;
 
   private:
     EffectModule m_module;
     EffectExports m_exports;
     ComSession m_com;
+    const ApplyOptions& m_options;
+    mutable std::optional<std::optional<std::string>> m_parameterText;
 };
 
 // Reads the input, renders it with the options' settings and writes the

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "base/host_error.h"
+#include "base/system_library.h"
 #include "base/text_util.h"
 #include "commands/commands.h"
 #include "commands/effect_choice.h"
@@ -26,8 +27,10 @@ static const SIZE kMaxPreview = {800, 600};
 // host does, as image editors do. The progress bar is the host's own.
 static void InitCommonControlClasses()
 {
+    static const auto init =
+        SystemFunction<decltype(&InitCommonControlsEx)>(L"comctl32.dll", "InitCommonControlsEx");
     INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_BAR_CLASSES | ICC_PROGRESS_CLASS};
-    if (!InitCommonControlsEx(&classes))
+    if (!init || !init(&classes))
         FailInput("cannot register the common controls (trackbar, progress bar)");
 }
 
@@ -124,7 +127,8 @@ int RunEdit(const EditOptions& options)
 
     Image image = ReadImage(options.apply.input,
                             {options.apply.frame.value_or(1), options.apply.frame.has_value()});
-    const EffectSettings settings = ChooseSettings(options.apply, image, module);
+    const EffectSettings settings =
+        ChooseSettings(options.apply, image, ChooseParameterText(options.apply, module));
     if (!options.apply.output.empty())
         CheckFormatHolds(OutputFormatOf(options.apply.output), image.channels,
                          options.apply.output);

@@ -53,12 +53,17 @@ bool ShowsProgress(const ApplyOptions& options)
     return !options.quiet && (options.progress || StderrIsTerminal());
 }
 
+std::optional<std::string> ChooseParameterText(const ApplyOptions& options,
+                                               const EffectModule& module)
+{
+    return ParameterText(options, [&module] { return ModuleDefaultText(module); });
+}
+
 EffectSettings ChooseSettings(const ApplyOptions& options, const Image& image,
-                              const EffectModule& module)
+                              const std::optional<std::string>& parameterText)
 {
     EffectSettings settings;
-    settings.parameterText =
-        ParameterText(options, [&module] { return ModuleDefaultText(module); });
+    settings.parameterText = parameterText;
     settings.pixelType = ChoosePixelType(options, image);
     settings.rect = ChooseRect(options, image);
     settings.background = options.background;

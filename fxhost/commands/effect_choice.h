@@ -2,6 +2,7 @@
 // settings of the render over an image.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "cli/options.h"
@@ -15,13 +16,17 @@ std::wstring ChooseModule(const ApplyOptions& options);
 // Whether a run shows its progress bar: on a terminal, or asked with
 // --progress, and never with --quiet. Single runs and batches alike.
 bool ShowsProgress(const ApplyOptions& options);
-// The parameter text, pixel type, rectangle, background and progress
-// (ShowsProgress) the options ask for, checked against the image; throws a
-// usage HostError naming the option that does not fit it. The fields of the
-// parameter text that the friendly options leave out come from the module's
-// defaults.
+// The parameter text the options give: --params as given, or the friendly
+// options over the module's defaults (a parameter phase that nobody sees
+// tells them); none when the options give neither.
+std::optional<std::string> ChooseParameterText(const ApplyOptions& options,
+                                               const EffectModule& module);
+// The pixel type, rectangle, background and progress (ShowsProgress) the
+// options ask for, checked against the image, with the parameter text
+// (ChooseParameterText); throws a usage HostError naming the option that
+// does not fit the image.
 EffectSettings ChooseSettings(const ApplyOptions& options, const Image& image,
-                              const EffectModule& module);
+                              const std::optional<std::string>& parameterText);
 // Prints one "fxhost: warning:" line on stderr for each parameter that the
 // module reads otherwise than it may look (ParameterWarnings), unless
 // --quiet; asks the module for its reading of a text that is not plain.

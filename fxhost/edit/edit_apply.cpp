@@ -11,6 +11,7 @@
 #include "base/file_path.h"
 #include "base/host_error.h"
 #include "base/row_progress.h"
+#include "base/system_library.h"
 #include "base/text_util.h"
 #include "edit/apply_progress.h"
 #include "edit/edit_window.h"
@@ -43,7 +44,9 @@ std::wstring EditWindow::AskOutputName()
     // No OFN_OVERWRITEPROMPT: the input is refused before any question of
     // replacing a file (MayWrite).
     dialog.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
-    return GetSaveFileNameW(&dialog) ? std::wstring(name) : std::wstring();
+    static const auto ask =
+        SystemFunction<decltype(&GetSaveFileNameW)>(L"comdlg32.dll", "GetSaveFileNameW");
+    return ask && ask(&dialog) ? std::wstring(name) : std::wstring();
 }
 
 // Whether the file the save dialog gave may be written: the input never

@@ -17,5 +17,5 @@ void CheckInputPath(const std::wstring& path);
 // naming the problem, and the "cancelled" one when a stop was requested.
 // The file is opened once: its format is told, its container checked and
 // its pixels decoded from the one handle. Warnings (several frames, 16-bit
-// samples) go to stderr. COM must be initialised on the thread (ComSession).
+// samples) go to stderr. A ComSession must live on the thread.
 Image ReadImage(const std::wstring& path, const ReadOptions& options = ReadOptions());

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include "base/host_error.h"
+#include "base/system_library.h"
 #include "base/text_util.h"
 #include "run/parms_session.h"
 
@@ -13,8 +14,10 @@
 // host does, as for fxhost edit.
 static void InitTrackbarClass()
 {
+    static const auto init =
+        SystemFunction<decltype(&InitCommonControlsEx)>(L"comctl32.dll", "InitCommonControlsEx");
     INITCOMMONCONTROLSEX classes = {sizeof classes, ICC_BAR_CLASSES};
-    if (!InitCommonControlsEx(&classes))
+    if (!init || !init(&classes))
         FailInput("cannot register the common controls (trackbar)");
 }
 

@@ -28,6 +28,58 @@ bool StderrIsTerminal()
            GetConsoleMode(err, &mode);
 }
 
+// The least time between two redraws of a progress line that nothing forces.
+static const uint64_t kRedrawMs = 100;
+
+// Writes the bytes to stderr in one WriteFile. The C runtime would hand an
+// unbuffered stream's bytes over one at a time, and a console draws each
+// write on its own.
+static void WriteStderr(const std::string& bytes)
+{
+    fflush(stderr);
+    const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+    size_t at = 0;
+    DWORD written = 0;
+    while (at < bytes.size() &&
+           WriteFile(err, bytes.data() + at, (DWORD)(bytes.size() - at), &written, nullptr) &&
+           written > 0)
+        at += written;
+}
+
+bool ProgressLine::Draw(const std::string& text, bool force)
+{
+    const uint64_t now = GetTickCount64();
+    if (text == m_shown || (m_drawn && !force && now - m_drawnAt < kRedrawMs))
+        return false;
+    // Spaces cover what is left of a longer text shown before.
+    std::string line = "\r" + text;
+    if (text.size() < m_shown.size())
+        line.append(m_shown.size() - text.size(), ' ');
+    WriteStderr(line);
+    m_shown = text;
+    m_drawnAt = now;
+    m_drawn = true;
+    return true;
+}
+
+void ProgressLine::Clear()
+{
+    if (!m_drawn)
+        return;
+    WriteStderr("\r" + std::string(m_shown.size(), ' ') + "\r");
+    m_shown.clear();
+    m_drawn = false;
+}
+
+void ProgressLine::End()
+{
+    if (!m_drawn)
+        return;
+    WriteStderr("\n");
+    m_shown.clear();
+    m_drawn = false;
+}
+
 // The bar's characters for a percentage.
 static void FillBar(char* bar, int percent)
 {
@@ -55,37 +107,27 @@ RunProgress::~RunProgress()
         s_activeRun = nullptr;
         SetRowsListener(nullptr);
     }
-    if (m_drawn)
-        fputs("\n", stderr);
+    m_line.End();
 }
 
 void RunProgress::Enter(RunStage stage)
 {
     m_stage = stage;
-    m_lastDone = -1;
 }
 
 void RunProgress::Rows(int64_t done, int64_t total)
 {
     if (!m_visible)
         return;
-    const RunStage stage = m_stage;
-    const int s = (int)stage;
     done = done < 0 ? 0 : total > 0 && done > total ? total : done;
     const int percent = total > 0 ? (int)(done * 100 / total) : 100;
-    // Redrawn only when the percentage or the stage's last row changes: the
-    // bar's cost stays out of the work it shows.
-    if (percent == m_lastPercent && stage == m_drawnStage && !(done == total && m_lastDone != done))
-        return;
-    m_drawnStage = stage;
-    m_lastPercent = percent;
-    m_lastDone = done;
     char bar[kBarWidth + 1];
     FillBar(bar, percent);
-    fprintf(stderr, "\r[%s] %3d%%  %lld/%lld rows  %-9s", bar, percent, (long long)done,
-            (long long)total, kStageName[s]);
-    fflush(stderr);
-    m_drawn = true;
+    char text[160];
+    snprintf(text, sizeof text, "[%s] %3d%%  %lld/%lld rows  %-9s", bar, percent, (long long)done,
+             (long long)total, kStageName[(int)m_stage]);
+    // A stage's last row is always shown, so that each stage is seen to end.
+    m_line.Draw(text, done == total);
 }
 
 void RunProgress::Finish()
@@ -94,9 +136,10 @@ void RunProgress::Finish()
         return;
     char bar[kBarWidth + 1];
     FillBar(bar, 100);
-    fprintf(stderr, "\r[%s] 100%%  done%-24s\n", bar, "");
-    fflush(stderr);
-    m_drawn = false;
+    char text[160];
+    snprintf(text, sizeof text, "[%s] 100%%  done%-24s", bar, "");
+    m_line.Draw(text, true);
+    m_line.End();
 }
 
 ProgressBar::ProgressBar(bool visible) : m_visible(visible)
@@ -112,23 +155,18 @@ ProgressBar::~ProgressBar()
 
 void ProgressBar::Draw(int position, int range)
 {
+    m_lastRange = range;
     if (s_activeRun) {
-        m_lastRange = range;
         s_activeRun->Rows(position, range);
         return;
     }
     const int64_t done = position < 0 ? 0 : position > range ? range : position;
     const int percent = range > 0 ? (int)(done * 100 / range) : 100;
-    // Redrawing only when the percentage changes keeps the bar's cost out of the render.
-    if (percent == m_lastPercent && range == m_lastRange)
-        return;
-    m_lastPercent = percent;
-    m_lastRange = range;
     char bar[kBarWidth + 1];
     FillBar(bar, percent);
-    fprintf(stderr, "\r[%s] %3d%%  %lld/%d rows", bar, percent, (long long)done, range);
-    fflush(stderr);
-    m_drawn = true;
+    char text[160];
+    snprintf(text, sizeof text, "[%s] %3d%%  %lld/%d rows", bar, percent, (long long)done, range);
+    m_line.Draw(text, done == range);
 }
 
 void ProgressBar::Finish(bool completed)
@@ -137,13 +175,10 @@ void ProgressBar::Finish(bool completed)
         return;
     if (completed && m_lastRange > 0)
         Draw(m_lastRange, m_lastRange);
-    // A run's bar goes on with the writing on the same line.
-    if (s_activeRun)
-        return;
-    // The line ends here, so that the report after the render starts on its own line.
-    if (m_drawn)
-        fputs("\n", stderr);
-    m_drawn = false;
+    // A run's bar goes on with the writing on the same line; otherwise the
+    // line ends here, so that the report after the render starts on its own.
+    if (!s_activeRun)
+        m_line.End();
 }
 
 int __cdecl ProgressBar::Callback(int position, int range, int)

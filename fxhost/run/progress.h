@@ -3,10 +3,34 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // True when stderr is a console a person watches; false for pipes, files
 // and the null device, which a progress bar would only fill with lines.
 bool StderrIsTerminal();
+
+// One line on stderr drawn over itself, for a bar or a count that keeps
+// changing. Each redraw is one write of the whole line, made only when its
+// text changed, and at most ten a second unless the caller forces it (a
+// stage's end, which a person should see): a console, Wine's above all,
+// spends far longer on each write than the line is worth.
+class ProgressLine
+{
+  public:
+    // Shows text (without a line break) in place of what the line shows;
+    // false when nothing was written.
+    bool Draw(const std::string& text, bool force);
+    // Blanks the line and leaves the cursor at its start, in one write.
+    void Clear();
+    // Ends the line with a line break, when anything was drawn on it.
+    void End();
+    bool Drawn() const { return m_drawn; }
+
+  private:
+    std::string m_shown;
+    uint64_t m_drawnAt = 0; // GetTickCount64 of the last redraw
+    bool m_drawn = false;
+};
 
 // The stages one run's bar covers, in order, each a fixed part of the bar.
 enum class RunStage { Reading, Rendering, Writing };
@@ -34,11 +58,8 @@ class RunProgress
 
   private:
     bool m_visible;
-    bool m_drawn = false;
+    ProgressLine m_line;
     RunStage m_stage = RunStage::Reading;
-    RunStage m_drawnStage = RunStage::Reading;
-    int m_lastPercent = -1;
-    int64_t m_lastDone = -1;
 };
 
 // The bar of one render. While one exists, Callback draws on it; the
@@ -63,7 +84,6 @@ class ProgressBar
     void Draw(int position, int range);
 
     bool m_visible;
-    bool m_drawn = false;
-    int m_lastPercent = -1;
+    ProgressLine m_line;
     int m_lastRange = 0;
 };

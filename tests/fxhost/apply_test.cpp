@@ -271,6 +271,38 @@ TEST(FxhostApply, ProgressCoversReadingRenderingAndWriting)
     }
 }
 
+// The texts the bar showed, one per redraw (each starts with a carriage return).
+std::vector<std::string> Redraws(const std::string& err)
+{
+    std::vector<std::string> texts;
+    for (size_t at = err.find('\r'); at != std::string::npos;) {
+        const size_t next = err.find('\r', at + 1);
+        texts.push_back(err.substr(at + 1, next == std::string::npos ? next : next - at - 1));
+        at = next;
+    }
+    return texts;
+}
+
+// A console spends long on each write, so the bar of a picture of many rows
+// is redrawn at most ten times a second besides each stage's end and the
+// run's, and never with the text it shows already.
+TEST(FxhostApply, ProgressRedrawsAtMostTenTimesASecondAndOnlyWhatChanged)
+{
+    ScratchFolder folder;
+    WritePicture(folder.Path(L"in.pgm"), PatternPicture(400, 3000, 1));
+    const ULONGLONG start = GetTickCount64();
+    const FxhostRun run = folder.Run(
+        {L"apply", L"--progress", L"--module", BuiltFile(kModule), L"in.pgm", L"out.png"});
+    const ULONGLONG elapsedMs = GetTickCount64() - start;
+    ASSERT_EQ(0u, run.exitCode) << run.err;
+    const std::vector<std::string> redraws = Redraws(run.err);
+    // Forced: three stage ends and the run's end; free: the first and one per 100 ms.
+    EXPECT_LE(redraws.size(), 4 + 1 + elapsedMs / 100 + 1) << elapsedMs << " ms: " << run.err;
+    for (size_t i = 1; i < redraws.size(); ++i)
+        EXPECT_NE(redraws[i - 1], redraws[i]) << "redraw " << i;
+    EXPECT_NE(std::string::npos, run.err.find("3000/3000 rows  writing")) << run.err;
+}
+
 // A PNG of many bands of rows, compressed on several threads, decodes to the
 // picture (by the tests' own decoder) and is the same file whatever the
 // number of threads.

@@ -23,6 +23,7 @@
 #include "commands/effect_choice.h"
 #include "commands/exit_note.h"
 #include "run/effect_module.h"
+#include "run/progress.h"
 
 // How long workers have to end after a stop or after their last file.
 static const DWORD kWorkerEndMs = 5000;
@@ -171,6 +172,7 @@ class Batch
     size_t Total() const { return m_jobs.size(); }
 
   private:
+    // The files line, forced when the last file is done.
     void DrawLine()
     {
         if (!m_progress)
@@ -179,18 +181,11 @@ class Batch
             std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
         const size_t done = m_written + m_failed;
         char line[128];
-        snprintf(line, sizeof line, "\r%zu/%zu files, %.1f pictures/s", done, m_jobs.size(),
+        snprintf(line, sizeof line, "%zu/%zu files, %.1f pictures/s", done, m_jobs.size(),
                  seconds > 0 ? done / seconds : 0.0);
-        fputs(line, stderr);
-        fflush(stderr);
-        m_drawn = true;
+        m_line.Draw(line, done == m_jobs.size());
     }
-    void ClearLine()
-    {
-        if (m_drawn)
-            fputs("\r                                                  \r", stderr);
-        m_drawn = false;
-    }
+    void ClearLine() { m_line.Clear(); }
 
     const std::vector<BatchJob>& m_jobs;
     const bool m_progress;
@@ -199,7 +194,7 @@ class Batch
     size_t m_next = 0;
     size_t m_written = 0;
     size_t m_failed = 0;
-    bool m_drawn = false;
+    ProgressLine m_line;
 };
 
 std::string JobLine(const BatchJob& job)

@@ -12,6 +12,7 @@
 
 #include "base/host_error.h"
 #include "base/stop_request.h"
+#include "base/system_library.h"
 #include "base/text_util.h"
 #include "image/codecs/codec_support.h"
 
@@ -35,19 +36,62 @@ static const GUID* const kIndexedFormats[] = {
     &GUID_WICPixelFormat8bppIndexed,
 };
 
-ComSession::ComSession()
+// COM's functions, from ole32.dll at their first use; a missing one fails
+// as a call that COM does not support.
+static const HRESULT kNoCom = HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND);
+
+static HRESULT ComInitialize()
 {
+    static const auto initialize =
+        SystemFunction<decltype(&CoInitializeEx)>(L"ole32.dll", "CoInitializeEx");
     // The codecs work in either apartment; a single-threaded one makes a
     // hidden window, and under Wine that left a process behind that kept
     // fxhost's stderr open after fxhost ended (a pipe reading it never ends).
-    const HRESULT hr = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    m_initialised = SUCCEEDED(hr);
+    return initialize ? initialize(nullptr, COINIT_MULTITHREADED) : kNoCom;
+}
+
+static void ComUninitialize()
+{
+    static const auto uninitialize =
+        SystemFunction<decltype(&CoUninitialize)>(L"ole32.dll", "CoUninitialize");
+    if (uninitialize)
+        uninitialize();
+}
+
+static HRESULT ComCreateInstance(REFCLSID type, REFIID iid, void** object)
+{
+    static const auto create =
+        SystemFunction<decltype(&CoCreateInstance)>(L"ole32.dll", "CoCreateInstance");
+    return create ? create(type, nullptr, CLSCTX_INPROC_SERVER, iid, object) : kNoCom;
+}
+
+static void ClearPropVariant(PROPVARIANT* value)
+{
+    static const auto clear =
+        SystemFunction<decltype(&PropVariantClear)>(L"ole32.dll", "PropVariantClear");
+    if (clear)
+        clear(value);
+}
+
+static thread_local ComSession* t_session = nullptr;
+
+ComSession::ComSession() : m_outer(t_session)
+{
+    t_session = this;
 }
 
 ComSession::~ComSession()
 {
-    if (m_initialised)
-        CoUninitialize();
+    t_session = m_outer;
+    if (m_started)
+        ComUninitialize();
+}
+
+void ComSession::Start()
+{
+    if (!t_session || t_session->m_started)
+        return;
+    t_session->m_started = SUCCEEDED(ComInitialize());
 }
 
 // " (HRESULT 0x...)", for the end of a message.
@@ -99,9 +143,9 @@ static void Check(HRESULT hr, const std::wstring& path)
 
 static ComPtr<IWICImagingFactory> Factory()
 {
+    ComSession::Start();
     ComPtr<IWICImagingFactory> factory;
-    const HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                        IID_PPV_ARGS(&factory));
+    const HRESULT hr = ComCreateInstance(CLSID_WICImagingFactory, IID_PPV_ARGS(&factory));
     if (FAILED(hr))
         FailInput("cannot start the Windows Imaging Component" + HresultCode(hr));
     return factory;
@@ -226,7 +270,7 @@ unsigned MetadataNumber(IWICMetadataQueryReader* reader, const wchar_t* name, un
         else if (value.vt == VT_UI4)
             number = value.ulVal;
     }
-    PropVariantClear(&value);
+    ClearPropVariant(&value);
     return number;
 }
 

@@ -1,7 +1,7 @@
 // Images through the platform's Windows Imaging Component: BMP, GIF and
 // whatever else it decodes that fxhost's own codecs do not. A GIF frame is
 // composed on the GIF's logical screen over the frames before it, as their
-// disposal says. COM must be initialised on the calling thread (ComSession).
+// disposal says. A ComSession must live on the calling thread.
 #pragma once
 
 #include <string>
@@ -10,17 +10,25 @@
 #include "image/file_options.h"
 #include "image/image.h"
 
-// COM for the calling thread, for the life of the object.
+// COM for the calling thread while the object lives, started only when WIC
+// is first used on the thread (Start): most runs read no file through WIC,
+// and never load COM.
 class ComSession
 {
   public:
     ComSession();
+    // Ends COM on the thread when this session started it.
     ~ComSession();
     ComSession(const ComSession&) = delete;
     ComSession& operator=(const ComSession&) = delete;
 
+    // Starts COM on the calling thread for the thread's innermost session,
+    // once; does nothing on a thread without a session.
+    static void Start();
+
   private:
-    bool m_initialised;
+    ComSession* m_outer; // the thread's session around this one
+    bool m_started = false;
 };
 
 // Reads the frame the options ask for as grey, RGB or RGBA, whichever holds
