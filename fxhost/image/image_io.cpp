@@ -80,7 +80,9 @@ static Image ReadAnyImage(const std::wstring& path, const ReadOptions& options)
 Image ReadImage(const std::wstring& path, const ReadOptions& options)
 {
     PressCtrlCForTest("read");
+    HeldNotes notes;
     Image image = ReadAnyImage(path, options);
     ThrowIfStopped();
+    notes.Release();
     return image;
 }

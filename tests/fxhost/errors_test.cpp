@@ -59,6 +59,47 @@ std::string BmpHeaderOnly(uint32_t width, uint32_t height)
     return "BM" + LittleEndian32(54) + std::string(4, '\0') + LittleEndian32(54) + info;
 }
 
+std::string LittleEndian16(uint16_t value)
+{
+    return std::string{(char)value, (char)(value >> 8)};
+}
+
+// A TIFF of the given number of 1 x 1 grey pages, each directory pointing
+// at the next, all of them over the one pixel at offset 8. The first page
+// may claim a compression (5, LZW, makes it unreadable: the byte is no
+// LZW data); the others are uncompressed.
+std::string GreyTiffPages(int pages, uint32_t firstCompression = 1)
+{
+    const uint32_t kEntries = 9, kDirectoryBytes = 2 + 12 * kEntries + 4, kFirstAt = 10;
+    std::string bytes = "II*" + std::string(1, '\0') + LittleEndian32(kFirstAt) + "\x80\0";
+    for (int page = 0; page < pages; ++page) {
+        const uint32_t at = kFirstAt + (uint32_t)page * kDirectoryBytes;
+        const uint32_t next = page + 1 < pages ? at + kDirectoryBytes : 0;
+        const uint32_t compression = page == 0 ? firstCompression : 1;
+        // Tag, type (3 short, 4 long), value: width, height, bits,
+        // compression, black is zero, strip offset, samples, rows per
+        // strip, strip bytes.
+        const uint32_t entries[kEntries][3] = {{256, 3, 1},           {257, 3, 1}, {258, 3, 8},
+                                               {259, 3, compression}, {262, 3, 1}, {273, 4, 8},
+                                               {277, 3, 1},           {278, 3, 1}, {279, 4, 1}};
+        bytes += LittleEndian16((uint16_t)kEntries);
+        for (const auto& e : entries)
+            bytes += LittleEndian16((uint16_t)e[0]) + LittleEndian16((uint16_t)e[1]) +
+                     LittleEndian32(1) + LittleEndian32(e[2]);
+        bytes += LittleEndian32(next);
+    }
+    return bytes;
+}
+
+// A 1 x 1 PNG of 16-bit grey samples whose data, with right checksums,
+// cannot be inflated: the reader fails after it has seen the depth.
+std::string Png16BadData()
+{
+    const std::string header = BigEndian32(1) + BigEndian32(1) + std::string("\x10\0\0\0\0", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) +
+           PngChunk("IDAT", "\x78\x9c\xff\xff\xff\xff") + PngChunk("IEND", "");
+}
+
 // The files the cases refer to, beside a good grey and a good RGB picture.
 void WriteInputs(const ScratchFolder& folder)
 {
@@ -86,6 +127,8 @@ void WriteInputs(const ScratchFolder& folder)
         {L"huge.png", PngHeaderOnly(30000, 30000)},
         {L"huge.bmp", BmpHeaderOnly(30000, 30000)},
         {L"notadll.dll", "MZ but nothing more"},
+        {L"deep-damaged.png", Png16BadData()},
+        {L"two-pages-first-damaged.tif", GreyTiffPages(2, 5)},
     };
     for (const auto& file : files)
         WriteBytes(folder.Path(file.first), file.second);
@@ -117,6 +160,10 @@ std::vector<Refusal> Refusals()
         // Some PNG decoders take the memory themselves and fail: the message names the file.
         {{L"huge.png", L"out.png"}, "'huge.png'"},
         {{L"huge.bmp", L"out.png"}, "too large for a 32-bit process"},
+        // Notes on a file that is read (its depth, its other pages) are not
+        // said when reading it fails.
+        {{L"deep-damaged.png", L"out.png"}, "cannot read 'deep-damaged.png'"},
+        {{L"two-pages-first-damaged.tif", L"out.png"}, "cannot read 'two-pages-first-damaged.tif'"},
         {{L"--rect", L"0,0,23,16", L"rgb.pam", L"out.png"},
          "not a rectangle inside the 23 x 17 image"},
         {{L"--rect", L"0,0,22,17", L"rgb.pam", L"out.png"}, "not a rectangle inside"},
