@@ -129,6 +129,14 @@ void WriteInputs(const ScratchFolder& folder)
         {L"notadll.dll", "MZ but nothing more"},
         {L"deep-damaged.png", Png16BadData()},
         {L"two-pages-first-damaged.tif", GreyTiffPages(2, 5)},
+        // Text from the file that a terminal would act on, or too long to show.
+        {L"escapes.pam", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 255\n"
+                         "TUPLTYPE \x1b[31mRED\x07\x0c\xff\\\xc3\xa9\nENDHDR\n\x01"},
+        {L"long-type.pam", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 255\nTUPLTYPE " +
+                               std::string(5000, 'A') + "\nENDHDR\n\x01"},
+        {L"long-line.pam", "P7\nWIDTH 1\n" + std::string(5000, 'B') + " 1\nENDHDR\n\x01"},
+        {L"huge-width.pgm", "P5\n99999999999999999999 48\n255\n"},
+        {L"huge-maxval.pgm", "P5\n1 1\n000099999999999999999999\n\x01"},
     };
     for (const auto& file : files)
         WriteBytes(folder.Path(file.first), file.second);
@@ -136,7 +144,7 @@ void WriteInputs(const ScratchFolder& folder)
 
 struct Refusal {
     std::vector<std::wstring> args; // after "apply"
-    const char* message;            // a piece of the one line on stderr
+    std::string message;            // a piece of the one line on stderr
 };
 
 std::vector<Refusal> Refusals()
@@ -164,6 +172,16 @@ std::vector<Refusal> Refusals()
         // said when reading it fails.
         {{L"deep-damaged.png", L"out.png"}, "cannot read 'deep-damaged.png'"},
         {{L"two-pages-first-damaged.tif", L"out.png"}, "cannot read 'two-pages-first-damaged.tif'"},
+        // The file's text: control bytes, the backslash and bytes that are
+        // not UTF-8 escaped, at most 40 characters, numbers as written.
+        {{L"escapes.pam", L"out.png"},
+         "has TUPLTYPE '\\x1b[31mRED\\x07\\x0c\\xff\\\\\xc3\xa9'; only GRAYSCALE"},
+        {{L"long-type.pam", L"out.png"},
+         "has TUPLTYPE '" + std::string(40, 'A') + "...'; only GRAYSCALE"},
+        {{L"long-line.pam", L"out.png"}, "unexpected line '" + std::string(40, 'B') + "...'"},
+        {{L"huge-width.pgm", L"out.png"},
+         "cannot read 'huge-width.pgm': the image (99999999999999999999 x 48 grey) is too large"},
+        {{L"huge-maxval.pgm", L"out.png"}, "has maxval 000099999999999999999999; only 255"},
         {{L"--rect", L"0,0,23,16", L"rgb.pam", L"out.png"},
          "not a rectangle inside the 23 x 17 image"},
         {{L"--rect", L"0,0,22,17", L"rgb.pam", L"out.png"}, "not a rectangle inside"},

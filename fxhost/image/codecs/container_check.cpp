@@ -202,7 +202,7 @@ void CheckPngChunks(FileHandle& file)
         file.ReadAll(head, sizeof head);
         left -= sizeof head;
         const uint32_t length = BigEndian(head);
-        const std::string type((const char*)head + 4, 4);
+        const std::string type = FileTextExcerpt(std::string((const char*)head + 4, 4));
         if (length > kMaxChunkLength || (uint64_t)length + 4 > left)
             FailPng(path, "its " + type + " chunk runs past the end of the file");
         uint32_t crc = UpdateCrc(0xFFFFFFFFu, head + 4, 4);
