@@ -149,6 +149,12 @@ make_fixtures() {
   convert photo.png -colorspace CMYK cmyk-profile.tif
   exiftool -q -overwrite_original "-ICC_Profile<=cmyk.icc" cmyk-profile.tif
   convert -size 40x30 gradient:red-blue -colorspace CMYK -depth 16 cmyk16.tif
+  # Netpbm headers with comments right after the magic number, the numbers
+  # and the maxval (one of them closed by a carriage return).
+  printf 'P5#after the magic\n4#w\n2#h\n255#after the maxval\nABCDEFGH' >comments.pgm
+  printf 'P6#c\n2 1\n255#c\r\001\002\003\004\005\006' >comments.ppm
+  convert comments.pgm comments-pgm-read.png
+  convert comments.ppm comments-ppm-read.png
 }
 
 # ---------------------------------------------------------------------------
@@ -324,6 +330,8 @@ two-page tiff             two-pages.tif   png   -        warn:has 2 pages;size:2
 two-page tiff, page 2     two-pages.tif   png   --frame+2 size:30x15;pixel:0,0=srgb(255,255,0)
 cmyk tiff profile to jpeg cmyk-profile.tif jpg  -        no_profile:-
 cmyk tiff profile to tiff cmyk-profile.tif tif  -        no_profile:-
+pgm comments anywhere     comments.pgm    png   -        region:4x2+0+0@comments-pgm-read.png;colour_type:0
+ppm comments anywhere     comments.ppm    png   -        region:2x1+0+0@comments-ppm-read.png
 EOF
 )
 

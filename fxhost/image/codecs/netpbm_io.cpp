@@ -44,11 +44,18 @@ class HeaderCursor
     {
         while (m_p < m_end && (IsSpace(*m_p) || *m_p == '#')) {
             if (*m_p == '#')
-                while (m_p < m_end && *m_p != '\n')
-                    ++m_p;
+                SkipComment();
             else
                 ++m_p;
         }
+    }
+    // The one white-space byte that ends a P5 or P6 header; a comment
+    // there counts as the line end that closes it, as Netpbm reads it.
+    void SkipHeaderEnd()
+    {
+        if (m_p < m_end && *m_p == '#')
+            SkipComment();
+        Skip(1);
     }
     // A decimal number, saturated at kNumberCap, and its digits as written.
     bool Number(uint64_t* value, std::string* written)
@@ -62,7 +69,7 @@ class HeaderCursor
             n = std::min(n * 10 + (*m_p - '0'), kNumberCap);
         *value = n;
         written->assign((const char*)first, (size_t)(m_p - first));
-        return m_p < m_end && IsSpace(*m_p);
+        return m_p < m_end && (IsSpace(*m_p) || *m_p == '#');
     }
     // One line, without its line feed; false when no line feed ends it.
     bool Line(std::string* line)
@@ -77,6 +84,13 @@ class HeaderCursor
     void Skip(size_t count) { m_p += std::min(count, (size_t)(m_end - m_p)); }
 
   private:
+    // From '#' up to the line end that closes the comment.
+    void SkipComment()
+    {
+        while (m_p < m_end && *m_p != '\n' && *m_p != '\r')
+            ++m_p;
+    }
+
     const uint8_t* m_p;
     const uint8_t* m_start;
     const uint8_t* m_end;
@@ -90,10 +104,11 @@ class HeaderCursor
 bool LooksLikeNetpbm(const uint8_t* start, size_t size)
 {
     return size >= 3 && start[0] == 'P' && start[1] >= '1' && start[1] <= '7' &&
-           HeaderCursor::IsSpace(start[2]);
+           (HeaderCursor::IsSpace(start[2]) || start[2] == '#');
 }
 
-// P5 and P6: width, height and maxval, then exactly one white-space byte.
+// P5 and P6: width, height and maxval, then exactly one white-space byte;
+// a comment may follow any of them, the magic number too.
 static NetpbmHeader ParsePlainHeader(HeaderCursor& cursor, int depth, const std::wstring& path)
 {
     NetpbmHeader header;
@@ -102,7 +117,7 @@ static NetpbmHeader ParsePlainHeader(HeaderCursor& cursor, int depth, const std:
         !cursor.Number(&header.height, &header.heightText) ||
         !cursor.Number(&header.maxval, &header.maxvalText))
         FailHeader(path, "expected width, height and maxval");
-    cursor.Skip(1);
+    cursor.SkipHeaderEnd();
     header.bytes = cursor.Offset();
     return header;
 }
