@@ -155,6 +155,11 @@ make_fixtures() {
   printf 'P6#c\n2 1\n255#c\r\001\002\003\004\005\006' >comments.ppm
   convert comments.pgm comments-pgm-read.png
   convert comments.ppm comments-ppm-read.png
+  # BMPs of a grey palette: 8-bit (run-length coded and not) and 1-bit.
+  convert -size 40x30 gradient:black-white -type Palette -compress none BMP3:grey.bmp
+  convert -size 40x30 gradient:black-white -type Palette BMP3:grey-rle.bmp
+  convert -size 40x30 pattern:checkerboard -monochrome BMP3:mono.bmp
+  for f in grey grey-rle mono; do convert "$f.bmp" "$f-bmp-read.png"; done
 }
 
 # ---------------------------------------------------------------------------
@@ -330,6 +335,9 @@ two-page tiff             two-pages.tif   png   -        warn:has 2 pages;size:2
 two-page tiff, page 2     two-pages.tif   png   --frame+2 size:30x15;pixel:0,0=srgb(255,255,0)
 cmyk tiff profile to jpeg cmyk-profile.tif jpg  -        no_profile:-
 cmyk tiff profile to tiff cmyk-profile.tif tif  -        no_profile:-
+grey bmp stays grey       grey.bmp        png   -        region:40x30+0+0@grey-bmp-read.png;colour_type:0;png_size:-
+grey rle bmp stays grey   grey-rle.bmp    png   -        region:40x30+0+0@grey-rle-bmp-read.png;colour_type:0;png_size:-
+1-bit bmp stays grey      mono.bmp        png   -        region:40x30+0+0@mono-bmp-read.png;colour_type:0;png_size:-
 pgm comments anywhere     comments.pgm    png   -        region:4x2+0+0@comments-pgm-read.png;colour_type:0
 ppm comments anywhere     comments.ppm    png   -        region:2x1+0+0@comments-ppm-read.png
 EOF

@@ -15,6 +15,8 @@
 static const size_t kBmpFileHeader = 14;
 static const size_t kBmpHeadBytes = kBmpFileHeader + 20;
 static const uint32_t kBmpUncompressed = 0, kBmpBitFields = 3;
+// The longest info header (version 5); the colour table follows it.
+static const size_t kBmpLongestInfo = 124;
 // A GIF larger than this is walked only in its first part: fxhost reads
 // GIFs whole for the check, and real ones are far smaller.
 static const uint64_t kGifCheckLimit = 256u << 20;
@@ -69,6 +71,32 @@ void CheckBmpSize(FileHandle& file)
     const uint64_t stride = ((uint64_t)width * bits + 31) / 32 * 4;
     if ((uint64_t)pixelsAt + stride * rows > size)
         FailRead(path, "the file ends early, before its last row of pixels");
+}
+
+bool BmpPaletteIsGrey(FileHandle& file)
+{
+    file.Rewind();
+    // The headers and the largest colour table, behind the longest info header.
+    std::vector<uint8_t> head(kBmpFileHeader + kBmpLongestInfo + 256 * 4);
+    head.resize(file.ReadSome(head.data(), head.size()));
+    if (head.size() < kBmpHeadBytes + 16)
+        return false;
+    const uint8_t* info = head.data() + kBmpFileHeader;
+    const uint32_t infoSize = Little32(info);
+    const uint16_t bits = Little16(info + 14);
+    if (infoSize < 40 || infoSize > kBmpLongestInfo || bits == 0 || bits > 8)
+        return false;
+    const uint32_t used = Little32(info + 32);
+    const uint32_t colours = used == 0 || used > (1u << bits) ? 1u << bits : used;
+    const size_t tableAt = kBmpFileHeader + infoSize;
+    if (head.size() < tableAt + (size_t)colours * 4)
+        return false;
+    for (uint32_t i = 0; i < colours; ++i) {
+        const uint8_t* bgr = head.data() + tableAt + (size_t)i * 4;
+        if (bgr[0] != bgr[1] || bgr[1] != bgr[2])
+            return false;
+    }
+    return true;
 }
 
 // A cursor over the GIF's bytes that fails in words at their end.

@@ -129,16 +129,38 @@ static bool FormatHasAlpha(IWICImagingFactory* factory, const GUID& format)
     return transparency != FALSE;
 }
 
+// True when every colour of the palette is a grey (R = G = B). The
+// palette's own IsGrayscale says so only of the fixed grey palettes, not of
+// a file's palette of greys, such as a grey or black-and-white BMP's.
+static bool ColoursAreGrey(IWICPalette* palette)
+{
+    UINT count = 0;
+    if (FAILED(palette->GetColorCount(&count)) || count == 0 || count > 256)
+        return false;
+    WICColor colours[256];
+    UINT got = 0;
+    if (FAILED(palette->GetColors(count, colours, &got)))
+        return false;
+    for (UINT i = 0; i < got; ++i) {
+        const uint8_t r = (uint8_t)(colours[i] >> 16), g = (uint8_t)(colours[i] >> 8),
+                      b = (uint8_t)colours[i];
+        if (r != g || g != b)
+            return false;
+    }
+    return got > 0;
+}
+
 // 1, 3 or 4: the fewest channels that hold the frame's pixels.
 static int ChannelsOf(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame, const GUID& format)
 {
     if (IsOneOf(format, kIndexedFormats)) {
         ComPtr<IWICPalette> palette;
-        BOOL alpha = FALSE, grey = FALSE;
+        BOOL alpha = FALSE;
+        bool grey = false;
         if (SUCCEEDED(factory->CreatePalette(&palette)) &&
             SUCCEEDED(frame->CopyPalette(palette.Get()))) {
             palette->HasAlpha(&alpha);
-            palette->IsGrayscale(&grey);
+            grey = ColoursAreGrey(palette.Get());
         }
         return alpha ? 4 : grey ? 1 : 3;
     }
@@ -179,15 +201,16 @@ static void CopyConverted(IWICImagingFactory* factory, IWICBitmapSource* source,
     }
 }
 
-// The frame's own pixels in the layout its format needs.
+// The frame's own pixels in the layout its format needs; grey when the
+// caller knows the picture is.
 static Image ReadFrame(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame,
-                       const std::wstring& path)
+                       const std::wstring& path, bool greyPicture)
 {
     UINT width = 0, height = 0;
     GUID format;
     Check(frame->GetSize(&width, &height), path);
     Check(frame->GetPixelFormat(&format), path);
-    const int channels = ChannelsOf(factory, frame, format);
+    const int channels = greyPicture ? 1 : ChannelsOf(factory, frame, format);
     Image image = AllocateShown(path, width, height, channels, 1);
     if (IsEqualGUID(format, FormatForChannels(channels)))
         Check(
@@ -329,7 +352,7 @@ static bool FillsScreen(IWICBitmapDecoder* decoder, IWICBitmapFrameDecode* frame
            MetadataNumber(reader.Get(), L"/logscrdesc/Height", height) == height;
 }
 
-Image ReadWicImage(FileHandle& input, const ReadOptions& options)
+Image ReadWicImage(FileHandle& input, const ReadOptions& options, bool greyPicture)
 {
     const std::wstring& path = input.ShownAs();
     input.Rewind();
@@ -349,5 +372,5 @@ Image ReadWicImage(FileHandle& input, const ReadOptions& options)
     if (IsEqualGUID(container, GUID_ContainerFormatGif) &&
         (frames > 1 || !FillsScreen(decoder.Get(), frame.Get())))
         return ComposeGifFrame(factory.Get(), decoder.Get(), path, (UINT)options.frame - 1);
-    return ReadFrame(factory.Get(), frame.Get(), path);
+    return ReadFrame(factory.Get(), frame.Get(), path, greyPicture);
 }
