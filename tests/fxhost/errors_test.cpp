@@ -71,7 +71,8 @@ std::string LittleEndian16(uint16_t value)
 std::string GreyTiffPages(int pages, uint32_t firstCompression = 1)
 {
     const uint32_t kEntries = 9, kDirectoryBytes = 2 + 12 * kEntries + 4, kFirstAt = 10;
-    std::string bytes = "II*" + std::string(1, '\0') + LittleEndian32(kFirstAt) + "\x80\0";
+    std::string bytes =
+        "II*" + std::string(1, '\0') + LittleEndian32(kFirstAt) + std::string("\x80\0", 2);
     for (int page = 0; page < pages; ++page) {
         const uint32_t at = kFirstAt + (uint32_t)page * kDirectoryBytes;
         const uint32_t next = page + 1 < pages ? at + kDirectoryBytes : 0;
@@ -129,6 +130,9 @@ void WriteInputs(const ScratchFolder& folder)
         {L"notadll.dll", "MZ but nothing more"},
         {L"deep-damaged.png", Png16BadData()},
         {L"two-pages-first-damaged.tif", GreyTiffPages(2, 5)},
+        // Thousands of pages: counting them by setting each page from the
+        // first took minutes; one walk takes a moment.
+        {L"many-pages.tif", GreyTiffPages(5000)},
         // Text from the file that a terminal would act on, or too long to show.
         {L"escapes.pam", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 255\n"
                          "TUPLTYPE \x1b[31mRED\x07\x0c\xff\\\xc3\xa9\nENDHDR\n\x01"},
@@ -172,6 +176,8 @@ std::vector<Refusal> Refusals()
         // said when reading it fails.
         {{L"deep-damaged.png", L"out.png"}, "cannot read 'deep-damaged.png'"},
         {{L"two-pages-first-damaged.tif", L"out.png"}, "cannot read 'two-pages-first-damaged.tif'"},
+        {{L"--frame", L"5001", L"many-pages.tif", L"out.png"},
+         "--frame 5001 is not in 'many-pages.tif', which has 5000 pages"},
         // The file's text: control bytes, the backslash and bytes that are
         // not UTF-8 escaped, at most 40 characters, numbers as written.
         {{L"escapes.pam", L"out.png"},
