@@ -290,6 +290,35 @@ void Clear(Image& screen, const Image& frame, const GifPlacement& at)
     }
 }
 
+// The part of the screen under a frame (its rectangle clipped to the
+// screen), kept while a frame disposed to "previous" is shown: the cost is
+// the frame's area, not the screen's.
+struct SavedPart {
+    int left = 0, top = 0, width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+};
+
+SavedPart Save(const Image& screen, const Image& frame, const GifPlacement& at)
+{
+    SavedPart part;
+    part.left = std::min(at.left, screen.width);
+    part.top = std::min(at.top, screen.height);
+    part.width = std::min(screen.width, at.left + frame.width) - part.left;
+    part.height = std::min(screen.height, at.top + frame.height) - part.top;
+    part.pixels.resize((size_t)part.width * part.height * 4);
+    for (int y = 0; y < part.height; ++y)
+        memcpy(part.pixels.data() + (size_t)y * part.width * 4,
+               screen.Row(part.top + y) + (size_t)part.left * 4, (size_t)part.width * 4);
+    return part;
+}
+
+void Restore(Image& screen, const SavedPart& part)
+{
+    for (int y = 0; y < part.height; ++y)
+        memcpy(screen.Row(part.top + y) + (size_t)part.left * 4,
+               part.pixels.data() + (size_t)y * part.width * 4, (size_t)part.width * 4);
+}
+
 // RGB when the screen is covered everywhere, else RGBA as it is.
 Image Flattened(Image&& screen, const std::wstring& path)
 {
@@ -317,7 +346,7 @@ static Image ComposeGifFrame(IWICImagingFactory* factory, IWICBitmapDecoder* dec
     const unsigned screenHeight = MetadataNumber(reader.Get(), L"/logscrdesc/Height", 0);
     Image screen = AllocateShown(path, screenWidth, screenHeight, 4, 1);
     memset(screen.pixels.get(), 0, screen.Bytes());
-    Image previous;
+    SavedPart previous;
     for (UINT index = 0; index <= wanted; ++index) {
         ComPtr<IWICBitmapFrameDecode> frame;
         Check(decoder->GetFrame(index, &frame), path);
@@ -327,14 +356,14 @@ static Image ComposeGifFrame(IWICImagingFactory* factory, IWICBitmapDecoder* dec
         Image pixels = AllocateShown(path, width, height, 4, 1);
         CopyConverted(factory, frame.Get(), pixels, path);
         if (at.disposal == kToPrevious && index < wanted)
-            previous = CopyImage(screen);
+            previous = Save(screen, pixels, at);
         Draw(screen, pixels, at);
         if (index == wanted)
             break;
         if (at.disposal == kToBackground)
             Clear(screen, pixels, at);
         else if (at.disposal == kToPrevious)
-            memcpy(screen.pixels.get(), previous.pixels.get(), screen.Bytes());
+            Restore(screen, previous);
     }
     return Flattened(std::move(screen), path);
 }
