@@ -101,6 +101,20 @@ std::string Png16BadData()
            PngChunk("IDAT", "\x78\x9c\xff\xff\xff\xff") + PngChunk("IEND", "");
 }
 
+// A GIF of 1 x 1 pictures, one per entry of `tables` (true: the picture has
+// a colour table of its own), on a screen without a colour table.
+std::string GifOfPictures(const std::vector<bool>& tables)
+{
+    std::string gif = std::string("GIF89a\x01\0\x01\0\0\0\0", 13);
+    for (bool table : tables) {
+        gif += std::string("\x2c\0\0\0\0\x01\0\x01\0", 9);
+        gif += table ? std::string("\x80\0\0\0\xff\xff\xff", 7) : std::string(1, '\0');
+        // Two-bit codes: clear, index 1, end.
+        gif += std::string("\x02\x02\x4c\x01\0", 5);
+    }
+    return gif + "\x3b";
+}
+
 // The files the cases refer to, beside a good grey and a good RGB picture.
 void WriteInputs(const ScratchFolder& folder)
 {
@@ -133,6 +147,9 @@ void WriteInputs(const ScratchFolder& folder)
         // Thousands of pages: counting them by setting each page from the
         // first took minutes; one walk takes a moment.
         {L"many-pages.tif", GreyTiffPages(5000)},
+        // Pictures without colours, which crashed the platform's decoder.
+        {L"no-colours.gif", GifOfPictures({false})},
+        {L"second-no-colours.gif", GifOfPictures({true, false})},
         // Text from the file that a terminal would act on, or too long to show.
         {L"escapes.pam", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 255\n"
                          "TUPLTYPE \x1b[31mRED\x07\x0c\xff\\\xc3\xa9\nENDHDR\n\x01"},
@@ -176,6 +193,10 @@ std::vector<Refusal> Refusals()
         // said when reading it fails.
         {{L"deep-damaged.png", L"out.png"}, "cannot read 'deep-damaged.png'"},
         {{L"two-pages-first-damaged.tif", L"out.png"}, "cannot read 'two-pages-first-damaged.tif'"},
+        {{L"no-colours.gif", L"out.png"},
+         "cannot read 'no-colours.gif': the file is damaged (a picture without a colour table)"},
+        {{L"--frame", L"2", L"second-no-colours.gif", L"out.png"},
+         "cannot read 'second-no-colours.gif': the file is damaged (a picture without a colour"},
         {{L"--frame", L"5001", L"many-pages.tif", L"out.png"},
          "--frame 5001 is not in 'many-pages.tif', which has 5000 pages"},
         // The file's text: control bytes, the backslash and bytes that are

@@ -153,6 +153,7 @@ void CheckGifBlocks(FileHandle& file)
     GifCursor cursor(bytes, path);
     cursor.Skip(6 + 4); // signature and screen size
     const uint8_t screenFlags = cursor.Byte();
+    const bool screenColours = ColourTableBytes(screenFlags) != 0;
     cursor.Skip(2 + ColourTableBytes(screenFlags));
     bool sawImage = false;
     while (!cursor.AtEnd()) {
@@ -165,6 +166,9 @@ void CheckGifBlocks(FileHandle& file)
         } else if (introducer == 0x2C) { // an image: descriptor, table, LZW data
             cursor.Skip(8);
             const uint8_t flags = cursor.Byte();
+            // The platform's decoder crashes on a picture with no colours.
+            if (!screenColours && ColourTableBytes(flags) == 0)
+                FailRead(path, "the file is damaged (a picture without a colour table)");
             cursor.Skip(ColourTableBytes(flags) + 1);
             cursor.SkipSubBlocks();
             sawImage = true;

@@ -23,7 +23,8 @@ void CheckBmpSize(FileHandle& file);
 // its pixels in (run-length coded ones come as 32-bit colour).
 bool BmpPaletteIsGrey(FileHandle& file);
 // Walks the GIF's blocks; throws a HostError naming the file when one is
-// cut short or unknown. The closing trailer byte is not needed.
+// cut short or unknown, or a picture has no colour table (neither its own
+// nor the screen's). The closing trailer byte is not needed.
 void CheckGifBlocks(FileHandle& file);
 
 // True when the bytes begin with the eight-byte PNG signature.
