@@ -75,15 +75,30 @@ void StdioFile::Finish(const std::wstring& shownPath)
         FailWrite(shownPath, SystemMessage(error));
 }
 
+bool PutOutputBytes(OutputSink& sink, const void* bytes, size_t size)
+{
+    const uint8_t* next = (const uint8_t*)bytes;
+    while (size && !sink.error) {
+        DWORD put = 0;
+        const DWORD want = (DWORD)std::min<size_t>(size, 1u << 30);
+        if (!WriteOutputBytes(sink.file, next, want, &put))
+            sink.error = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
+        else if (put == 0)
+            sink.error = ERROR_WRITE_FAULT;
+        next += put;
+        size -= put;
+    }
+    return !sink.error;
+}
+
 void FailRead(const std::wstring& path, const std::string& reason)
 {
     FailInput("cannot read " + Quoted(path) + ": " + reason);
 }
 
-void FailWrite(const std::wstring& path, const std::string& reason, bool outOfMemory)
+void FailWrite(const std::wstring& path, const std::string& reason, bool)
 {
-    throw HostError(outOfMemory ? kExitEffectFailed : kExitUsage,
-                    "cannot write " + Quoted(path) + ": " + reason);
+    throw HostError(kExitEffectFailed, "cannot write " + Quoted(path) + ": " + reason);
 }
 
 bool SaysOutOfMemory(const std::string& message)

@@ -41,10 +41,22 @@ class StdioFile
     FILE* m_file;
 };
 
+// Where a writer's bytes go: straight into the output's handle, through
+// WriteOutputBytes (so the tests' full disk reaches every writer). The
+// first refused write's error is kept for the message; nothing more is
+// written after it.
+struct OutputSink {
+    HANDLE file;
+    DWORD error; // 0 while every write went in
+};
+// Writes the bytes into the sink; false once a write has been refused.
+bool PutOutputBytes(OutputSink& sink, const void* bytes, size_t size);
+
 // "cannot read 'PATH': REASON", an input error.
 [[noreturn]] void FailRead(const std::wstring& path, const std::string& reason);
-// "cannot write 'PATH': REASON"; an input error, or when memory ran out an
-// error of the run itself (exit 1: the input was read by then).
+// "cannot write 'PATH': REASON", an error of the run itself (exit 1: the
+// input was read by then), whether the disk, the system or memory refused
+// the write; outOfMemory says which it was, for the callers' reasons.
 [[noreturn]] void FailWrite(const std::wstring& path, const std::string& reason,
                             bool outOfMemory = false);
 // The reason written when a writer runs out of memory.
