@@ -294,6 +294,23 @@ TEST(FxhostApply, GifFramesDisposedToPreviousCostTheirOwnArea)
     }
 }
 
+// A run that has put its output in place ends with its code, even when
+// what is left (here the module's unloading) never returns: it is ended a
+// few seconds on (a run that hung would be ended after a minute).
+TEST(FxhostApply, ARunThatHasWrittenItsOutputEndsWhateverItsTeardownWaitsOn)
+{
+    const Picture source = PatternPicture(kWidth, kHeight, 3);
+    ScratchFolder folder;
+    WriteNetpbm(folder.Path(L"in.ppm"), source, false);
+    const DWORD start = GetTickCount();
+    const FxhostRun run = folder.Run({L"apply", L"--quiet", L"--module", BuiltFile(kFake),
+                                      L"--params", L"stall-unload", L"in.ppm", L"out.ppm"});
+    EXPECT_EQ(0u, run.exitCode) << run.err;
+    EXPECT_EQ("", run.err);
+    EXPECT_EQ("", FirstDifference(source, ReadNetpbm(folder.Path(L"out.ppm"))));
+    EXPECT_LT(GetTickCount() - start, 40000u);
+}
+
 // The bar covers the whole run: the rows read, rendered and written, each
 // stage to its end, then the run's end.
 TEST(FxhostApply, ProgressCoversReadingRenderingAndWriting)
