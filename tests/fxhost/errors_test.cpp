@@ -157,6 +157,7 @@ void WriteInputs(const ScratchFolder& folder)
                                std::string(5000, 'A') + "\nENDHDR\n\x01"},
         {L"long-line.pam", "P7\nWIDTH 1\n" + std::string(5000, 'B') + " 1\nENDHDR\n\x01"},
         {L"huge-width.pgm", "P5\n99999999999999999999 48\n255\n"},
+        {L"escape-chunk.png", PngHeaderOnly(1, 1).substr(0, 33) + BigEndian32(1000) + "\x1b[1m"},
         {L"huge-maxval.pgm", "P5\n1 1\n000099999999999999999999\n\x01"},
     };
     for (const auto& file : files)
@@ -206,6 +207,8 @@ std::vector<Refusal> Refusals()
         {{L"long-type.pam", L"out.png"},
          "has TUPLTYPE '" + std::string(40, 'A') + "...'; only GRAYSCALE"},
         {{L"long-line.pam", L"out.png"}, "unexpected line '" + std::string(40, 'B') + "...'"},
+        {{L"escape-chunk.png", L"out.png"},
+         "'escape-chunk.png' is a damaged PNG file: its \\x1b[1m chunk runs past the end"},
         {{L"huge-width.pgm", L"out.png"},
          "cannot read 'huge-width.pgm': the image (99999999999999999999 x 48 grey) is too large"},
         {{L"huge-maxval.pgm", L"out.png"}, "has maxval 000099999999999999999999; only 255"},
