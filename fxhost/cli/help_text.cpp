@@ -124,8 +124,9 @@ static const char kWriting[] =
 static const char kExitStatus[] =
     "Exit status: 0 done, 1 the effect failed, 2 usage or input error, 3 cancelled.\n"
     "0 comes only once OUTPUT is in place. 1 means the run failed after the input\n"
-    "was read: in the effect, or while writing (out of memory); nothing is written\n"
-    "then.\n";
+    "was read: in the effect, or while writing OUTPUT (a full disk, a write the\n"
+    "system refuses, not enough memory); nothing is written then. An OUTPUT refused\n"
+    "for its folder, its format or the pixels it cannot hold is a usage error, 2.\n";
 
 static const char kQueryText[] =
     "\n"

@@ -9,6 +9,7 @@
 #include "commands/apply_file.h"
 #include "commands/commands.h"
 #include "commands/effect_choice.h"
+#include "commands/exit_note.h"
 #include "image/image_io.h"
 #include "image/output_file.h"
 #include "run/effect_module.h"
@@ -64,5 +65,8 @@ int RunApply(const ApplyOptions& options)
     const PreparedEffect effect(options);
     ThrowIfStopped();
     ApplyFile(effect, options, options.input, output, true);
+    // The output is in place: unloading the module and COM may not hold
+    // the run up.
+    EndWithinGrace(kExitOk);
     return kExitOk;
 }

@@ -58,6 +58,38 @@ static void EndCancelled(int code)
     TerminateProcess(GetCurrentProcess(), (UINT)code);
 }
 
+// The code EndWithinGrace ends the process with, and the event its watch
+// sets once it runs.
+static int s_endCode = 0;
+static HANDLE s_watchStarted = nullptr;
+
+static DWORD WINAPI WatchTheEnd(void*)
+{
+    SetEvent(s_watchStarted);
+    Sleep(kEndGraceMs);
+    WriteExitNote(s_endCode);
+    TerminateProcess(GetCurrentProcess(), (UINT)s_endCode);
+    return 0;
+}
+
+void EndWithinGrace(int code)
+{
+    static bool armed = false;
+    if (armed)
+        return;
+    armed = true;
+    s_endCode = code;
+    s_watchStarted = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE watch = CreateThread(nullptr, 0, WatchTheEnd, nullptr, 0, nullptr);
+    if (!watch)
+        return;
+    // A thread starts under the loader's lock: it must be running before
+    // teardown (a library's unloading) may take that lock and keep it.
+    if (s_watchStarted)
+        WaitForSingleObject(s_watchStarted, kEndGraceMs);
+    CloseHandle(watch);
+}
+
 // The last word on a crash, in the module or in fxhost: one line naming the
 // exception and the file it happened in, and the "effect failed" code.
 // Nothing has been written by then: the output's partial file goes with
@@ -143,6 +175,7 @@ int wmain(int argc, wchar_t** argv)
         fputs("fxhost: not enough memory\n", stderr);
         code = kExitEffectFailed;
     }
+    EndWithinGrace(code);
     fflush(stdout);
     fflush(stderr);
     WriteExitNote(code);

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "base/environment.h"
 #include "base/file_error.h"
@@ -72,7 +73,10 @@ void FileHandle::Close()
 
 void FileHandle::Fail(const char* what, unsigned long error) const
 {
-    FailInput(std::string("cannot ") + what + " " + Quoted(m_path) + ": " + FileErrorText(error));
+    const bool writing = strcmp(what, "write") == 0;
+    throw HostError(writing ? kExitEffectFailed : kExitUsage, std::string("cannot ") + what + " " +
+                                                                  Quoted(m_path) + ": " +
+                                                                  FileErrorText(error));
 }
 
 uint64_t FileHandle::Size() const

@@ -39,7 +39,9 @@ class FileHandle
     void WriteAll(const void* buffer, size_t size);
     // Closes the handle now (the destructor then does nothing).
     void Close();
-    // Throws a usage HostError "cannot <what> '<file>': <reason>".
+    // Throws a HostError "cannot <what> '<file>': <reason>": a usage error
+    // for a read; a failed write fails the run (exit 1), as fxhost writes
+    // only its output, once the input has been read.
     [[noreturn]] void Fail(const char* what, unsigned long error) const;
 
   private:

@@ -9,21 +9,33 @@
 
 #include "base/host_error.h"
 
+static std::string SizeText(const std::string& width, const std::string& height, int channels)
+{
+    return width + " x " + height + " " + ChannelsName(channels);
+}
+
 static std::string SizeText(uint64_t width, uint64_t height, int channels)
 {
-    return std::to_string(width) + " x " + std::to_string(height) + " " + ChannelsName(channels);
+    return SizeText(std::to_string(width), std::to_string(height), channels);
 }
 
 size_t CheckedImageBytes(uint64_t width, uint64_t height, int channels)
 {
+    return CheckedImageBytes(width, height, channels, std::to_string(width),
+                             std::to_string(height));
+}
+
+size_t CheckedImageBytes(uint64_t width, uint64_t height, int channels,
+                         const std::string& writtenWidth, const std::string& writtenHeight)
+{
+    const std::string size = SizeText(writtenWidth, writtenHeight, channels);
     if (width == 0 || height == 0)
-        FailInput("the image has no pixels (" + SizeText(width, height, channels) + ")");
+        FailInput("the image has no pixels (" + size + ")");
     // Compare by division, so that no product of the caller's values can wrap.
     const bool fits = width <= INT_MAX && height <= INT_MAX && width <= kMaxImageBytes / channels &&
                       height <= kMaxImageBytes / (width * channels);
     if (!fits)
-        FailInput("the image (" + SizeText(width, height, channels) +
-                  ") is too large for a 32-bit process: at most " +
+        FailInput("the image (" + size + ") is too large for a 32-bit process: at most " +
                   std::to_string(kMaxImageBytes >> 20) + " MiB of pixels");
     return (size_t)(width * channels * height);
 }

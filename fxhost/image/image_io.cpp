@@ -74,17 +74,22 @@ static Image ReadAnyImage(const std::wstring& path, const ReadOptions& options)
         return ReadTiffFile(file, options);
     // The platform's decoder says only E_FAIL of a short BMP and reads a
     // GIF cut short in its last frame: they are checked here first.
-    if (LooksLikeBmp(magic, got))
+    bool greyPicture = false;
+    if (LooksLikeBmp(magic, got)) {
         CheckBmpSize(file);
+        greyPicture = BmpPaletteIsGrey(file);
+    }
     if (LooksLikeGif(magic, got))
         CheckGifBlocks(file);
-    return ReadWicImage(file, options);
+    return ReadWicImage(file, options, greyPicture);
 }
 
 Image ReadImage(const std::wstring& path, const ReadOptions& options)
 {
     PressCtrlCForTest("read");
+    HeldNotes notes;
     Image image = ReadAnyImage(path, options);
     ThrowIfStopped();
+    notes.Release();
     return image;
 }

@@ -16,6 +16,7 @@ void CheckInputPath(const std::wstring& path);
 // TIFF orientation is applied), with its metadata; throws a HostError
 // naming the problem, and the "cancelled" one when a stop was requested.
 // The file is opened once: its format is told, its container checked and
-// its pixels decoded from the one handle. Warnings (several frames, 16-bit
-// samples) go to stderr. A ComSession must live on the thread.
+// its pixels decoded from the one handle. Notes (several frames, 16-bit
+// samples) go to stderr once the read has succeeded; a read that fails
+// prints none. A ComSession must live on the thread when WIC reads it.
 Image ReadImage(const std::wstring& path, const ReadOptions& options = ReadOptions());

@@ -193,9 +193,10 @@ void OutputFile::Commit()
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         const unsigned long error = GetLastError();
         DeleteFileW(m_partial.c_str());
-        Fail(error == ERROR_ACCESS_DENIED ? "permission denied (is it read-only or open "
-                                            "in another program?)"
-                                          : FileErrorText(error));
+        // The output's last step: its failure fails the run, as a write's does.
+        FailWrite(m_path, error == ERROR_ACCESS_DENIED ? "permission denied (is it read-only or "
+                                                         "open in another program?)"
+                                                       : FileErrorText(error));
     }
     m_committed = true;
 }

@@ -251,6 +251,66 @@ TEST(FxhostApply, ReadsAndWritesEveryFormatLosslessly)
     }
 }
 
+// A GIF on a screen of the given size whose frames are single red pixels,
+// each disposed to "previous" (the screen as it was before the frame), the
+// k-th (from 0) at (7k, 13k), modulo the screen.
+std::string PixelFramesGif(int screen, int frames)
+{
+    auto le16 = [](int v) { return std::string{(char)v, (char)(v >> 8)}; };
+    std::string gif = "GIF89a" + le16(screen) + le16(screen) + std::string("\x80\0\0", 3) +
+                      std::string("\0\0\0\xff\0\0", 6); // black, red
+    for (int k = 0; k < frames; ++k) {
+        const int x = k * 7 % screen, y = k * 13 % screen;
+        gif += std::string("\x21\xf9\x04\x0c\0\0\0\0", 8); // disposal 3, opaque
+        gif += "\x2c" + le16(x) + le16(y) + le16(1) + le16(1) + std::string(1, '\0');
+        // Two-bit codes: clear (4), index 1, end (5).
+        gif += std::string("\x02\x02\x4c\x01\0", 5);
+    }
+    return gif + "\x3b";
+}
+
+// Frames disposed to "previous" cost their own area, not the screen's: a
+// 1500 of them on a 4000 x 4000 screen took minutes when each saved and
+// restored the whole screen (the run is ended after a minute).
+TEST(FxhostApply, GifFramesDisposedToPreviousCostTheirOwnArea)
+{
+    const int kScreen = 4000, kFrames = 1500;
+    ScratchFolder folder;
+    WriteBytes(folder.Path(L"frames.gif"), PixelFramesGif(kScreen, kFrames));
+    const FxhostRun run =
+        folder.Run({L"apply", L"--quiet", L"--module", BuiltFile(kFake), L"--params", L"keep",
+                    L"--frame", std::to_wstring(kFrames), L"frames.gif", L"out.pam"});
+    ASSERT_EQ(0u, run.exitCode) << run.err;
+    const Picture shown = ReadNetpbm(folder.Path(L"out.pam"));
+    ASSERT_EQ(kScreen, shown.width);
+    ASSERT_EQ(4, shown.channels);
+    // The last frame is drawn; each one before it gave the screen back.
+    const int last = kFrames - 1;
+    const uint8_t* drawn = shown.At(last * 7 % kScreen, last * 13 % kScreen);
+    EXPECT_EQ(std::vector<uint8_t>({255, 0, 0, 255}), std::vector<uint8_t>(drawn, drawn + 4));
+    for (int k : {0, 1, last - 1}) {
+        const uint8_t* gone = shown.At(k * 7 % kScreen, k * 13 % kScreen);
+        EXPECT_EQ(std::vector<uint8_t>({0, 0, 0, 0}), std::vector<uint8_t>(gone, gone + 4)) << k;
+    }
+}
+
+// A run that has put its output in place ends with its code, even when
+// what is left (here the module's unloading) never returns: it is ended a
+// few seconds on (a run that hung would be ended after a minute).
+TEST(FxhostApply, ARunThatHasWrittenItsOutputEndsWhateverItsTeardownWaitsOn)
+{
+    const Picture source = PatternPicture(kWidth, kHeight, 3);
+    ScratchFolder folder;
+    WriteNetpbm(folder.Path(L"in.ppm"), source, false);
+    const DWORD start = GetTickCount();
+    const FxhostRun run = folder.Run({L"apply", L"--quiet", L"--module", BuiltFile(kFake),
+                                      L"--params", L"stall-unload", L"in.ppm", L"out.ppm"});
+    EXPECT_EQ(0u, run.exitCode) << run.err;
+    EXPECT_EQ("", run.err);
+    EXPECT_EQ("", FirstDifference(source, ReadNetpbm(folder.Path(L"out.ppm"))));
+    EXPECT_LT(GetTickCount() - start, 40000u);
+}
+
 // The bar covers the whole run: the rows read, rendered and written, each
 // stage to its end, then the run's end.
 TEST(FxhostApply, ProgressCoversReadingRenderingAndWriting)

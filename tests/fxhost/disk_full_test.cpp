@@ -1,7 +1,8 @@
 // A disk that fills while fxhost writes, end to end: the test hook
 // FXHOST_TEST_DISK_FULL_AT=N lets each output file hold only its first N
-// bytes. The run fails with one line that names the output and says the
-// disk is full, and leaves every file as it was: the older output, no
+// bytes. The run fails (exit 1: the input was read) with one line that
+// names the output and says the disk is full, in every writer the hook
+// reaches, and leaves every file as it was: the older output, no
 // partial file. With room for the whole file the same run writes the same
 // bytes as without the hook.
 #include <gtest/gtest.h>
@@ -83,6 +84,9 @@ TEST(FxhostDiskFull, AFullDiskFailsTheWriteWithOneLineAndLeavesEveryFileAsItWas)
         {L"bits.pgm", L"out.png", L"FXHOST_THREADS=4", "1-bit grey PNG"},
         // The same failure in another writer reads the same.
         {L"noise.pam", L"out.ppm", L"FXHOST_THREADS=4", "PPM"},
+        // libjpeg's buffer goes out in large pieces: the disk fills within one.
+        {L"noise.pam", L"out.jpg", L"FXHOST_THREADS=4", "RGB JPEG"},
+        {L"bits.pgm", L"out.jpg", L"FXHOST_THREADS=4", "grey JPEG"},
     };
     const Room rooms[] = {Room::Nothing,     Room::InHeader,       Room::InPixels,
                           Room::InLastChunk, Room::AllButLastByte, Room::All};
@@ -112,7 +116,7 @@ TEST(FxhostDiskFull, AFullDiskFailsTheWriteWithOneLineAndLeavesEveryFileAsItWas)
                 EXPECT_TRUE(ReadBytes(folder.Path(o.name)) == complete);
                 continue;
             }
-            EXPECT_EQ(2u, run.exitCode);
+            EXPECT_EQ(1u, run.exitCode);
             EXPECT_EQ("fxhost: cannot write '" + Narrow(o.name) + "': the disk is full\n", run.err);
             EXPECT_EQ(kOlder, ReadBytes(folder.Path(o.name)));
         }

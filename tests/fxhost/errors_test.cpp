@@ -59,6 +59,62 @@ std::string BmpHeaderOnly(uint32_t width, uint32_t height)
     return "BM" + LittleEndian32(54) + std::string(4, '\0') + LittleEndian32(54) + info;
 }
 
+std::string LittleEndian16(uint16_t value)
+{
+    return std::string{(char)value, (char)(value >> 8)};
+}
+
+// A TIFF of the given number of 1 x 1 grey pages, each directory pointing
+// at the next, all of them over the one pixel at offset 8. The first page
+// may claim a compression (5, LZW, makes it unreadable: the byte is no
+// LZW data); the others are uncompressed.
+std::string GreyTiffPages(int pages, uint32_t firstCompression = 1)
+{
+    const uint32_t kEntries = 9, kDirectoryBytes = 2 + 12 * kEntries + 4, kFirstAt = 10;
+    std::string bytes =
+        "II*" + std::string(1, '\0') + LittleEndian32(kFirstAt) + std::string("\x80\0", 2);
+    for (int page = 0; page < pages; ++page) {
+        const uint32_t at = kFirstAt + (uint32_t)page * kDirectoryBytes;
+        const uint32_t next = page + 1 < pages ? at + kDirectoryBytes : 0;
+        const uint32_t compression = page == 0 ? firstCompression : 1;
+        // Tag, type (3 short, 4 long), value: width, height, bits,
+        // compression, black is zero, strip offset, samples, rows per
+        // strip, strip bytes.
+        const uint32_t entries[kEntries][3] = {{256, 3, 1},           {257, 3, 1}, {258, 3, 8},
+                                               {259, 3, compression}, {262, 3, 1}, {273, 4, 8},
+                                               {277, 3, 1},           {278, 3, 1}, {279, 4, 1}};
+        bytes += LittleEndian16((uint16_t)kEntries);
+        for (const auto& e : entries)
+            bytes += LittleEndian16((uint16_t)e[0]) + LittleEndian16((uint16_t)e[1]) +
+                     LittleEndian32(1) + LittleEndian32(e[2]);
+        bytes += LittleEndian32(next);
+    }
+    return bytes;
+}
+
+// A 1 x 1 PNG of 16-bit grey samples whose data, with right checksums,
+// cannot be inflated: the reader fails after it has seen the depth.
+std::string Png16BadData()
+{
+    const std::string header = BigEndian32(1) + BigEndian32(1) + std::string("\x10\0\0\0\0", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header) +
+           PngChunk("IDAT", "\x78\x9c\xff\xff\xff\xff") + PngChunk("IEND", "");
+}
+
+// A GIF of 1 x 1 pictures, one per entry of `tables` (true: the picture has
+// a colour table of its own), on a screen without a colour table.
+std::string GifOfPictures(const std::vector<bool>& tables)
+{
+    std::string gif = std::string("GIF89a\x01\0\x01\0\0\0\0", 13);
+    for (bool table : tables) {
+        gif += std::string("\x2c\0\0\0\0\x01\0\x01\0", 9);
+        gif += table ? std::string("\x80\0\0\0\xff\xff\xff", 7) : std::string(1, '\0');
+        // Two-bit codes: clear, index 1, end.
+        gif += std::string("\x02\x02\x4c\x01\0", 5);
+    }
+    return gif + "\x3b";
+}
+
 // The files the cases refer to, beside a good grey and a good RGB picture.
 void WriteInputs(const ScratchFolder& folder)
 {
@@ -86,6 +142,23 @@ void WriteInputs(const ScratchFolder& folder)
         {L"huge.png", PngHeaderOnly(30000, 30000)},
         {L"huge.bmp", BmpHeaderOnly(30000, 30000)},
         {L"notadll.dll", "MZ but nothing more"},
+        {L"deep-damaged.png", Png16BadData()},
+        {L"two-pages-first-damaged.tif", GreyTiffPages(2, 5)},
+        // Thousands of pages: counting them by setting each page from the
+        // first took minutes; one walk takes a moment.
+        {L"many-pages.tif", GreyTiffPages(5000)},
+        // Pictures without colours, which crashed the platform's decoder.
+        {L"no-colours.gif", GifOfPictures({false})},
+        {L"second-no-colours.gif", GifOfPictures({true, false})},
+        // Text from the file that a terminal would act on, or too long to show.
+        {L"escapes.pam", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 255\n"
+                         "TUPLTYPE \x1b[31mRED\x07\x0c\xff\\\xc3\xa9\nENDHDR\n\x01"},
+        {L"long-type.pam", "P7\nWIDTH 1\nHEIGHT 1\nDEPTH 1\nMAXVAL 255\nTUPLTYPE " +
+                               std::string(5000, 'A') + "\nENDHDR\n\x01"},
+        {L"long-line.pam", "P7\nWIDTH 1\n" + std::string(5000, 'B') + " 1\nENDHDR\n\x01"},
+        {L"huge-width.pgm", "P5\n99999999999999999999 48\n255\n"},
+        {L"escape-chunk.png", PngHeaderOnly(1, 1).substr(0, 33) + BigEndian32(1000) + "\x1b[1m"},
+        {L"huge-maxval.pgm", "P5\n1 1\n000099999999999999999999\n\x01"},
     };
     for (const auto& file : files)
         WriteBytes(folder.Path(file.first), file.second);
@@ -93,7 +166,7 @@ void WriteInputs(const ScratchFolder& folder)
 
 struct Refusal {
     std::vector<std::wstring> args; // after "apply"
-    const char* message;            // a piece of the one line on stderr
+    std::string message;            // a piece of the one line on stderr
 };
 
 std::vector<Refusal> Refusals()
@@ -117,6 +190,28 @@ std::vector<Refusal> Refusals()
         // Some PNG decoders take the memory themselves and fail: the message names the file.
         {{L"huge.png", L"out.png"}, "'huge.png'"},
         {{L"huge.bmp", L"out.png"}, "too large for a 32-bit process"},
+        // Notes on a file that is read (its depth, its other pages) are not
+        // said when reading it fails.
+        {{L"deep-damaged.png", L"out.png"}, "cannot read 'deep-damaged.png'"},
+        {{L"two-pages-first-damaged.tif", L"out.png"}, "cannot read 'two-pages-first-damaged.tif'"},
+        {{L"no-colours.gif", L"out.png"},
+         "cannot read 'no-colours.gif': the file is damaged (a picture without a colour table)"},
+        {{L"--frame", L"2", L"second-no-colours.gif", L"out.png"},
+         "cannot read 'second-no-colours.gif': the file is damaged (a picture without a colour"},
+        {{L"--frame", L"5001", L"many-pages.tif", L"out.png"},
+         "--frame 5001 is not in 'many-pages.tif', which has 5000 pages"},
+        // The file's text: control bytes, the backslash and bytes that are
+        // not UTF-8 escaped, at most 40 characters, numbers as written.
+        {{L"escapes.pam", L"out.png"},
+         "has TUPLTYPE '\\x1b[31mRED\\x07\\x0c\\xff\\\\\xc3\xa9'; only GRAYSCALE"},
+        {{L"long-type.pam", L"out.png"},
+         "has TUPLTYPE '" + std::string(40, 'A') + "...'; only GRAYSCALE"},
+        {{L"long-line.pam", L"out.png"}, "unexpected line '" + std::string(40, 'B') + "...'"},
+        {{L"escape-chunk.png", L"out.png"},
+         "'escape-chunk.png' is a damaged PNG file: its \\x1b[1m chunk runs past the end"},
+        {{L"huge-width.pgm", L"out.png"},
+         "cannot read 'huge-width.pgm': the image (99999999999999999999 x 48 grey) is too large"},
+        {{L"huge-maxval.pgm", L"out.png"}, "has maxval 000099999999999999999999; only 255"},
         {{L"--rect", L"0,0,23,16", L"rgb.pam", L"out.png"},
          "not a rectangle inside the 23 x 17 image"},
         {{L"--rect", L"0,0,22,17", L"rgb.pam", L"out.png"}, "not a rectangle inside"},

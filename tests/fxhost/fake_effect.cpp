@@ -11,6 +11,7 @@
 //   "crash"              FXApplyEffect writes through a null pointer
 //   "cancel"             Ctrl-C is raised at the first row; the effect waits
 //                        for the host's callback to ask it to stop
+//   "stall-unload"       as "keep", and unloading the module never returns
 // Built twice: FAKE_NO_APPLY leaves FXApplyEffect out.
 #include <windows.h>
 
@@ -25,7 +26,10 @@
 namespace
 {
 
-enum Behaviour { kShift, kKeep, kFailBegin, kFailApply, kCrash, kCancel };
+enum Behaviour { kShift, kKeep, kFailBegin, kFailApply, kCrash, kCancel, kStallUnload };
+
+// Set by "stall-unload": the module's detach then waits for ever.
+bool s_stallUnload = false;
 
 // The module's private block: the behaviour and offset of the phase.
 struct FakeParms {
@@ -51,6 +55,8 @@ Behaviour ReadBehaviour(const char* text, int* offset)
         return kCrash;
     if (strcmp(text, "cancel") == 0)
         return kCancel;
+    if (strcmp(text, "stall-unload") == 0)
+        return kStallUnload;
     *offset = atoi(text);
     return kShift;
 }
@@ -127,6 +133,8 @@ FAKE_EXPORT int __cdecl FXBeginEffect(FXEffectContext* context, const char* text
     if (behaviour == kFailBegin)
         return 0;
     context->privateBlock = new FakeParms{behaviour, offset};
+    if (behaviour == kStallUnload)
+        s_stallUnload = true;
     return 1;
 }
 
@@ -139,7 +147,7 @@ FAKE_EXPORT int __cdecl FXApplyEffect(FXEffectContext* context)
     const int total = context->bottom - context->top + 1;
     if (parms->behaviour == kCancel)
         return WaitForCancel(context, total);
-    if (parms->behaviour == kKeep)
+    if (parms->behaviour == kKeep || parms->behaviour == kStallUnload)
         return 1;
     if (parms->behaviour == kCrash) {
         volatile int* nowhere = nullptr;
@@ -162,4 +170,11 @@ FAKE_EXPORT int __cdecl FXEndEffect(FXEffectContext* context)
     delete (FakeParms*)context->privateBlock;
     context->privateBlock = nullptr;
     return 1;
+}
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, void*)
+{
+    if (reason == DLL_PROCESS_DETACH && s_stallUnload)
+        Sleep(INFINITE);
+    return TRUE;
 }

@@ -399,7 +399,8 @@ TEST_F(PngWriteFailure, AFullDiskAtAnyChunkIsOneErrorAndTheFileHoldsOnlyTheBytes
             SetEnvironmentVariableW(L"FXHOST_TEST_DISK_FULL_AT", std::to_wstring(room).c_str());
             const Outcome outcome = Write(m_watch, m_file.Empty(), picture.image);
             EXPECT_TRUE(outcome.failed);
-            EXPECT_EQ(kExitUsage, outcome.exitCode);
+            // A failure while writing, after the input was read, fails the run.
+            EXPECT_EQ(kExitEffectFailed, outcome.exitCode);
             EXPECT_STREQ(kDiskFull, outcome.message);
             EXPECT_TRUE(m_file.Bytes() == complete.substr(0, room));
             EXPECT_EQ(0, outcome.blocksLeft);

@@ -187,6 +187,17 @@ make_fixtures() {
   exiftool -q -overwrite_original "-ICC_Profile<=cmyk.icc" cmyk-profile.tif
   convert -size 40x30 gradient:red-blue -colorspace CMYK -depth 16 cmyk16.tif
   make_exif_fixtures
+  # Netpbm headers with comments right after the magic number, the numbers
+  # and the maxval (one of them closed by a carriage return).
+  printf 'P5#after the magic\n4#w\n2#h\n255#after the maxval\nABCDEFGH' >comments.pgm
+  printf 'P6#c\n2 1\n255#c\r\001\002\003\004\005\006' >comments.ppm
+  convert comments.pgm comments-pgm-read.png
+  convert comments.ppm comments-ppm-read.png
+  # BMPs of a grey palette: 8-bit (run-length coded and not) and 1-bit.
+  convert -size 40x30 gradient:black-white -type Palette -compress none BMP3:grey.bmp
+  convert -size 40x30 gradient:black-white -type Palette BMP3:grey-rle.bmp
+  convert -size 40x30 pattern:checkerboard -monochrome BMP3:mono.bmp
+  for f in grey grey-rle mono; do convert "$f.bmp" "$f-bmp-read.png"; done
 }
 
 # ---------------------------------------------------------------------------
@@ -397,6 +408,11 @@ empty exif dir to tiff    exif-empty.jpg  tif   -        valid:-;tag:Make=FxCam
 empty exif dir to png     exif-empty.jpg  png   -        valid:-;tag:Make=FxCam
 first ifd at 0 to jpeg    exif-offset0.png jpg  -        valid:-;no_exif:-;warn:its first directory is at offset 0
 first ifd at 0 to tiff    exif-offset0.jpg tif  -        valid:-;no_exif:-;warn:its first directory is at offset 0
+grey bmp stays grey       grey.bmp        png   -        region:40x30+0+0@grey-bmp-read.png;colour_type:0;png_size:-
+grey rle bmp stays grey   grey-rle.bmp    png   -        region:40x30+0+0@grey-rle-bmp-read.png;colour_type:0;png_size:-
+1-bit bmp stays grey      mono.bmp        png   -        region:40x30+0+0@mono-bmp-read.png;colour_type:0;png_size:-
+pgm comments anywhere     comments.pgm    png   -        region:4x2+0+0@comments-pgm-read.png;colour_type:0
+ppm comments anywhere     comments.ppm    png   -        region:2x1+0+0@comments-ppm-read.png
 EOF
 )
 

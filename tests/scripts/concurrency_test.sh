@@ -73,5 +73,31 @@ for s in a b; do
     fail "two screenshots at once ($s): exit $status, $(tail -3 "shot-$s.log")"
 done
 
+# Ten programs started at once on a cold server, each one's output read
+# through a pipe, in a prefix of this test's own whose server lingers a
+# minute: every read ends with its program. (A program that became a new
+# server's first one started Wine's services, which held its pipe open until
+# the server ended.) The race is a narrow one: three rounds.
+cold=$work/cold
+BUILD_DIR=$cold "$ROOT/scripts/wine-session" start >cold.log 2>&1 || fail "cold server: $(cat cold.log)"
+for round in 1 2 3; do
+  WINEPREFIX=$cold/wineprefix wineserver -k 2>/dev/null
+  WINEPREFIX=$cold/wineprefix wineserver -w
+  start=$SECONDS
+  for i in $(seq 10); do
+    (
+      out=$(BUILD_DIR=$cold FX_SERVER_LINGER=60 "$ROOT/scripts/wine" cmd /c echo "run$i" 2>&1 | cat)
+      echo "$((SECONDS - start)) ${out//$'\r'/}" >"cold-$round-$i.log"
+    ) &
+  done
+  wait
+  for i in $(seq 10); do
+    read -r spent said <"cold-$round-$i.log"
+    [ "$said" = "run$i" ] && [ "$spent" -lt 30 ] ||
+      fail "cold server, round $round, program $i: read for $spent s, said '$said'"
+  done
+done
+WINEPREFIX=$cold/wineprefix wineserver -k 2>/dev/null
+
 [ "$failures" -eq 0 ] && echo "all concurrent scenarios passed"
 [ "$failures" -eq 0 ]

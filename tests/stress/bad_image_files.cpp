@@ -234,6 +234,16 @@ Bytes Gif(uint16_t screenWidth = kWidth, uint16_t screenHeight = kHeight)
     return bytes;
 }
 
+// The GIF with no colour table at all: its picture has no colours.
+Bytes GifWithoutColours()
+{
+    Bytes bytes = Gif();
+    const size_t kTableAt = 13, kTableBytes = 3 * 256;
+    bytes[10] = 0; // the screen's flags: no table
+    bytes.erase(bytes.begin() + kTableAt, bytes.begin() + kTableAt + kTableBytes);
+    return bytes;
+}
+
 // The valid files, and for each the length up to which a truncation must be
 // refused (a PNG's closing IEND chunk is not needed to read its pixels).
 struct Base {
@@ -261,6 +271,11 @@ std::vector<Base> ValidFiles()
     };
     netpbm("grey.pgm", '5', 1);
     netpbm("rgb.ppm", '6', 3);
+    // Comments right after the magic number, a number and the maxval.
+    const std::string commented =
+        "P5#c\n" + std::to_string(kWidth) + "#c\n" + std::to_string(kHeight) + " 255#c\n";
+    const Bytes commentedBytes = Join(commented, Pixels(1));
+    bases.push_back({{"commented.pgm", commentedBytes}, commentedBytes.size(), Range(0, 2)});
     const char* types[] = {"GRAYSCALE", "RGB", "RGB_ALPHA"};
     const int depths[] = {1, 3, 4};
     for (int t = 0; t < 3; ++t) {
@@ -332,6 +347,7 @@ std::vector<CorpusFile> HostileHeaders()
         {"zero-height.tif", Tiff(kWidth, 0)},
         {"int-max.tif", Tiff(0x7FFFFFFF, 2)},
         {"huge-screen.gif", Gif(65535, 65535)},
+        {"no-colours.gif", GifWithoutColours()},
     };
     return files;
 }

@@ -75,15 +75,30 @@ void StdioFile::Finish(const std::wstring& shownPath)
         FailWrite(shownPath, SystemMessage(error));
 }
 
+bool PutOutputBytes(OutputSink& sink, const void* bytes, size_t size)
+{
+    const uint8_t* next = (const uint8_t*)bytes;
+    while (size && !sink.error) {
+        DWORD put = 0;
+        const DWORD want = (DWORD)std::min<size_t>(size, 1u << 30);
+        if (!WriteOutputBytes(sink.file, next, want, &put))
+            sink.error = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
+        else if (put == 0)
+            sink.error = ERROR_WRITE_FAULT;
+        next += put;
+        size -= put;
+    }
+    return !sink.error;
+}
+
 void FailRead(const std::wstring& path, const std::string& reason)
 {
     FailInput("cannot read " + Quoted(path) + ": " + reason);
 }
 
-void FailWrite(const std::wstring& path, const std::string& reason, bool outOfMemory)
+void FailWrite(const std::wstring& path, const std::string& reason, bool)
 {
-    throw HostError(outOfMemory ? kExitEffectFailed : kExitUsage,
-                    "cannot write " + Quoted(path) + ": " + reason);
+    throw HostError(kExitEffectFailed, "cannot write " + Quoted(path) + ": " + reason);
 }
 
 bool SaysOutOfMemory(const std::string& message)
@@ -101,6 +116,36 @@ void Warn(const std::string& message)
     fprintf(stderr, "fxhost: %s\n", message.c_str());
 }
 
+// The notes of the read running on this thread, or null when none is held.
+static thread_local std::vector<std::string>* t_heldNotes = nullptr;
+
+void Note(const std::string& message)
+{
+    if (t_heldNotes)
+        t_heldNotes->push_back(message);
+    else
+        Warn(message);
+}
+
+HeldNotes::HeldNotes() : m_outer(t_heldNotes)
+{
+    t_heldNotes = &m_notes;
+}
+
+HeldNotes::~HeldNotes()
+{
+    t_heldNotes = m_outer;
+}
+
+void HeldNotes::Release()
+{
+    t_heldNotes = m_outer;
+    for (const std::string& note : m_notes)
+        Note(note);
+    m_notes.clear();
+    t_heldNotes = &m_notes;
+}
+
 void CheckFrame(const std::wstring& path, int frames, int frame, bool frameAsked, const char* unit)
 {
     if (frame < 1 || frame > frames)
@@ -108,13 +153,13 @@ void CheckFrame(const std::wstring& path, int frames, int frame, bool frameAsked
                   ", which has " + std::to_string(frames) + " " +
                   (frames == 1 ? std::string(unit).substr(0, strlen(unit) - 1) : unit));
     if (frames > 1 && !frameAsked)
-        Warn(Quoted(path) + " has " + std::to_string(frames) + " " + unit +
+        Note(Quoted(path) + " has " + std::to_string(frames) + " " + unit +
              "; reading the first (--frame N reads another)");
 }
 
 void WarnDepthReduced(const std::wstring& path)
 {
-    Warn(Quoted(path) + " has 16-bit samples; the output is 8-bit, as the effect works on 8-bit "
+    Note(Quoted(path) + " has 16-bit samples; the output is 8-bit, as the effect works on 8-bit "
                         "pixels");
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "image/file_handle.h"
 #include "image/image.h"
@@ -40,10 +41,22 @@ class StdioFile
     FILE* m_file;
 };
 
+// Where a writer's bytes go: straight into the output's handle, through
+// WriteOutputBytes (so the tests' full disk reaches every writer). The
+// first refused write's error is kept for the message; nothing more is
+// written after it.
+struct OutputSink {
+    HANDLE file;
+    DWORD error; // 0 while every write went in
+};
+// Writes the bytes into the sink; false once a write has been refused.
+bool PutOutputBytes(OutputSink& sink, const void* bytes, size_t size);
+
 // "cannot read 'PATH': REASON", an input error.
 [[noreturn]] void FailRead(const std::wstring& path, const std::string& reason);
-// "cannot write 'PATH': REASON"; an input error, or when memory ran out an
-// error of the run itself (exit 1: the input was read by then).
+// "cannot write 'PATH': REASON", an error of the run itself (exit 1: the
+// input was read by then), whether the disk, the system or memory refused
+// the write; outOfMemory says which it was, for the callers' reasons.
 [[noreturn]] void FailWrite(const std::wstring& path, const std::string& reason,
                             bool outOfMemory = false);
 // The reason written when a writer runs out of memory.
@@ -53,12 +66,32 @@ bool SaysOutOfMemory(const std::string& message);
 
 // One line on stderr about the input that does not stop the run.
 void Warn(const std::string& message);
+// A note about the input read (its other frames, its 16-bit samples): held
+// while a HeldNotes lives on the thread, else said at once with Warn.
+void Note(const std::string& message);
+
+// Holds the notes of one read, so that a read that fails prints its one
+// error line alone: Release says them once the read has succeeded, and the
+// destructor drops those not said.
+class HeldNotes
+{
+  public:
+    HeldNotes();
+    ~HeldNotes();
+    HeldNotes(const HeldNotes&) = delete;
+    HeldNotes& operator=(const HeldNotes&) = delete;
+    void Release();
+
+  private:
+    std::vector<std::string> m_notes;
+    std::vector<std::string>* m_outer;
+};
 // Checks the 1-based frame number against the file's count of frames and
-// warns, naming the count, when a file of several frames is read at its
+// notes, naming the count, when a file of several frames is read at its
 // first without being asked for one.
 void CheckFrame(const std::wstring& path, int frames, int frame, bool frameAsked,
                 const char* unit = "frames");
-// Says once per file that 16-bit samples become 8-bit.
+// Notes once per file that 16-bit samples become 8-bit.
 void WarnDepthReduced(const std::wstring& path);
 
 // A 16-bit sample rounded to 8 bits.

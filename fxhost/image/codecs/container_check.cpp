@@ -15,6 +15,8 @@
 static const size_t kBmpFileHeader = 14;
 static const size_t kBmpHeadBytes = kBmpFileHeader + 20;
 static const uint32_t kBmpUncompressed = 0, kBmpBitFields = 3;
+// The longest info header (version 5); the colour table follows it.
+static const size_t kBmpLongestInfo = 124;
 // A GIF larger than this is walked only in its first part: fxhost reads
 // GIFs whole for the check, and real ones are far smaller.
 static const uint64_t kGifCheckLimit = 256u << 20;
@@ -71,6 +73,32 @@ void CheckBmpSize(FileHandle& file)
         FailRead(path, "the file ends early, before its last row of pixels");
 }
 
+bool BmpPaletteIsGrey(FileHandle& file)
+{
+    file.Rewind();
+    // The headers and the largest colour table, behind the longest info header.
+    std::vector<uint8_t> head(kBmpFileHeader + kBmpLongestInfo + 256 * 4);
+    head.resize(file.ReadSome(head.data(), head.size()));
+    if (head.size() < kBmpHeadBytes + 16)
+        return false;
+    const uint8_t* info = head.data() + kBmpFileHeader;
+    const uint32_t infoSize = Little32(info);
+    const uint16_t bits = Little16(info + 14);
+    if (infoSize < 40 || infoSize > kBmpLongestInfo || bits == 0 || bits > 8)
+        return false;
+    const uint32_t used = Little32(info + 32);
+    const uint32_t colours = used == 0 || used > (1u << bits) ? 1u << bits : used;
+    const size_t tableAt = kBmpFileHeader + infoSize;
+    if (head.size() < tableAt + (size_t)colours * 4)
+        return false;
+    for (uint32_t i = 0; i < colours; ++i) {
+        const uint8_t* bgr = head.data() + tableAt + (size_t)i * 4;
+        if (bgr[0] != bgr[1] || bgr[1] != bgr[2])
+            return false;
+    }
+    return true;
+}
+
 // A cursor over the GIF's bytes that fails in words at their end.
 class GifCursor
 {
@@ -125,6 +153,7 @@ void CheckGifBlocks(FileHandle& file)
     GifCursor cursor(bytes, path);
     cursor.Skip(6 + 4); // signature and screen size
     const uint8_t screenFlags = cursor.Byte();
+    const bool screenColours = ColourTableBytes(screenFlags) != 0;
     cursor.Skip(2 + ColourTableBytes(screenFlags));
     bool sawImage = false;
     while (!cursor.AtEnd()) {
@@ -137,6 +166,9 @@ void CheckGifBlocks(FileHandle& file)
         } else if (introducer == 0x2C) { // an image: descriptor, table, LZW data
             cursor.Skip(8);
             const uint8_t flags = cursor.Byte();
+            // The platform's decoder crashes on a picture with no colours.
+            if (!screenColours && ColourTableBytes(flags) == 0)
+                FailRead(path, "the file is damaged (a picture without a colour table)");
             cursor.Skip(ColourTableBytes(flags) + 1);
             cursor.SkipSubBlocks();
             sawImage = true;
@@ -202,7 +234,7 @@ void CheckPngChunks(FileHandle& file)
         file.ReadAll(head, sizeof head);
         left -= sizeof head;
         const uint32_t length = BigEndian(head);
-        const std::string type((const char*)head + 4, 4);
+        const std::string type = FileTextExcerpt(std::string((const char*)head + 4, 4));
         if (length > kMaxChunkLength || (uint64_t)length + 4 > left)
             FailPng(path, "its " + type + " chunk runs past the end of the file");
         uint32_t crc = UpdateCrc(0xFFFFFFFFu, head + 4, 4);

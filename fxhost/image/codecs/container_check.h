@@ -18,8 +18,13 @@ bool LooksLikeGif(const uint8_t* start, size_t size);
 // Throws a HostError naming the file when its header is cut short or
 // damaged, or when an uncompressed BMP ends before its last row.
 void CheckBmpSize(FileHandle& file);
+// True when the BMP has a colour table (1 to 8 bits per pixel) whose every
+// colour is a grey: its picture is grey, whatever form the decoder gives
+// its pixels in (run-length coded ones come as 32-bit colour).
+bool BmpPaletteIsGrey(FileHandle& file);
 // Walks the GIF's blocks; throws a HostError naming the file when one is
-// cut short or unknown. The closing trailer byte is not needed.
+// cut short or unknown, or a picture has no colour table (neither its own
+// nor the screen's). The closing trailer byte is not needed.
 void CheckGifBlocks(FileHandle& file);
 
 // True when the bytes begin with the eight-byte PNG signature.

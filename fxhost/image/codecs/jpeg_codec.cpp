@@ -19,6 +19,7 @@
 #include <jerror.h>
 // clang-format on
 
+#include "base/file_error.h"
 #include "base/row_progress.h"
 #include "base/stop_request.h"
 #include "base/text_util.h"
@@ -361,10 +362,52 @@ std::vector<std::string> CommentsOf(const ImageMetadata& m)
     return comments;
 }
 
-std::string WriteReason(const JpegErrors& errors)
+// libjpeg's destination: a buffer of kJpegBufferBytes emptied into the
+// output's sink each time it fills and once at the end. A refused write
+// ends the step by libjpeg's own write error; the sink keeps the reason.
+const size_t kJpegBufferBytes = 256 * 1024;
+
+struct JpegDestination {
+    jpeg_destination_mgr manager; // first: libjpeg hands back a pointer to it
+    OutputSink sink;
+    JOCTET* buffer;
+};
+
+void StartDestination(j_compress_ptr info)
 {
-    if (errors.code == JERR_FILE_WRITE)
-        return "the data could not be written (" + SystemMessage(GetLastError()) + ")";
+    JpegDestination* d = (JpegDestination*)info->dest;
+    d->manager.next_output_byte = d->buffer;
+    d->manager.free_in_buffer = kJpegBufferBytes;
+}
+
+boolean EmptyDestination(j_compress_ptr info)
+{
+    JpegDestination* d = (JpegDestination*)info->dest;
+    if (!PutOutputBytes(d->sink, d->buffer, kJpegBufferBytes))
+        ERREXIT(info, JERR_FILE_WRITE);
+    StartDestination(info);
+    return TRUE;
+}
+
+void FinishDestination(j_compress_ptr info)
+{
+    JpegDestination* d = (JpegDestination*)info->dest;
+    if (!PutOutputBytes(d->sink, d->buffer, kJpegBufferBytes - d->manager.free_in_buffer))
+        ERREXIT(info, JERR_FILE_WRITE);
+}
+
+void SetDestination(jpeg_compress_struct& info, JpegDestination& destination)
+{
+    destination.manager.init_destination = StartDestination;
+    destination.manager.empty_output_buffer = EmptyDestination;
+    destination.manager.term_destination = FinishDestination;
+    info.dest = &destination.manager;
+}
+
+std::string WriteReason(const JpegErrors& errors, const OutputSink& sink)
+{
+    if (sink.error)
+        return FileErrorText(sink.error);
     return "libjpeg refused it (" + std::string(errors.message) + ")";
 }
 
@@ -392,7 +435,8 @@ void WriteJpegFile(HANDLE target, const std::wstring& shownPath, const Image& im
     int discarded = 0; // rows of the discardable image given back so far
     const int kDiscardRows = 64;
 
-    StdioFile file = StdioFile::Over(target, shownPath);
+    std::vector<JOCTET> buffer(kJpegBufferBytes);
+    JpegDestination destination = {{}, {target, 0}, buffer.data()};
     JpegErrors errors;
     Compressor c;
     jpeg_compress_struct& info = c.info;
@@ -401,7 +445,7 @@ void WriteJpegFile(HANDLE target, const std::wstring& shownPath, const Image& im
     if (!JpegStep(errors, [&] {
             jpeg_create_compress(&info);
             c.created = true;
-            jpeg_stdio_dest(&info, file.Get());
+            SetDestination(info, destination);
             info.image_width = (JDIMENSION)image.width;
             info.image_height = (JDIMENSION)image.height;
             info.input_components = grey ? 1 : 3;
@@ -442,7 +486,7 @@ void WriteJpegFile(HANDLE target, const std::wstring& shownPath, const Image& im
             jpeg_finish_compress(&info);
         })) {
         const bool noMemory = errors.code == JERR_OUT_OF_MEMORY;
-        FailWrite(shownPath, noMemory ? kNoMemoryToWrite : WriteReason(errors), noMemory);
+        FailWrite(shownPath, noMemory ? kNoMemoryToWrite : WriteReason(errors, destination.sink),
+                  noMemory);
     }
-    file.Finish(shownPath);
 }

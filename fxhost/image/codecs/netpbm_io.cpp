@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "base/host_error.h"
 #include "base/text_util.h"
+#include "image/codecs/codec_support.h"
 #include "image/file_handle.h"
 
 // The header must lie within the file's first bytes; real headers are far shorter.
@@ -17,6 +19,8 @@ static const uint64_t kNumberCap = 1ull << 32;
 
 struct NetpbmHeader {
     uint64_t width = 0, height = 0, depth = 0, maxval = 0;
+    // The numbers' digits as the file writes them, for messages.
+    std::string widthText, heightText, depthText, maxvalText;
     std::string tupleType;
     size_t bytes = 0; // length of the header, up to the first pixel byte
 };
@@ -40,22 +44,32 @@ class HeaderCursor
     {
         while (m_p < m_end && (IsSpace(*m_p) || *m_p == '#')) {
             if (*m_p == '#')
-                while (m_p < m_end && *m_p != '\n')
-                    ++m_p;
+                SkipComment();
             else
                 ++m_p;
         }
     }
-    bool Number(uint64_t* value)
+    // The one white-space byte that ends a P5 or P6 header; a comment
+    // there counts as the line end that closes it, as Netpbm reads it.
+    void SkipHeaderEnd()
+    {
+        if (m_p < m_end && *m_p == '#')
+            SkipComment();
+        Skip(1);
+    }
+    // A decimal number, saturated at kNumberCap, and its digits as written.
+    bool Number(uint64_t* value, std::string* written)
     {
         SkipSpaceAndComments();
         if (m_p == m_end || *m_p < '0' || *m_p > '9')
             return false;
+        const uint8_t* first = m_p;
         uint64_t n = 0;
         for (; m_p < m_end && *m_p >= '0' && *m_p <= '9'; ++m_p)
             n = std::min(n * 10 + (*m_p - '0'), kNumberCap);
         *value = n;
-        return m_p < m_end && IsSpace(*m_p);
+        written->assign((const char*)first, (size_t)(m_p - first));
+        return m_p < m_end && (IsSpace(*m_p) || *m_p == '#');
     }
     // One line, without its line feed; false when no line feed ends it.
     bool Line(std::string* line)
@@ -70,6 +84,13 @@ class HeaderCursor
     void Skip(size_t count) { m_p += std::min(count, (size_t)(m_end - m_p)); }
 
   private:
+    // From '#' up to the line end that closes the comment.
+    void SkipComment()
+    {
+        while (m_p < m_end && *m_p != '\n' && *m_p != '\r')
+            ++m_p;
+    }
+
     const uint8_t* m_p;
     const uint8_t* m_start;
     const uint8_t* m_end;
@@ -83,18 +104,20 @@ class HeaderCursor
 bool LooksLikeNetpbm(const uint8_t* start, size_t size)
 {
     return size >= 3 && start[0] == 'P' && start[1] >= '1' && start[1] <= '7' &&
-           HeaderCursor::IsSpace(start[2]);
+           (HeaderCursor::IsSpace(start[2]) || start[2] == '#');
 }
 
-// P5 and P6: width, height and maxval, then exactly one white-space byte.
+// P5 and P6: width, height and maxval, then exactly one white-space byte;
+// a comment may follow any of them, the magic number too.
 static NetpbmHeader ParsePlainHeader(HeaderCursor& cursor, int depth, const std::wstring& path)
 {
     NetpbmHeader header;
     header.depth = depth;
-    if (!cursor.Number(&header.width) || !cursor.Number(&header.height) ||
-        !cursor.Number(&header.maxval))
+    if (!cursor.Number(&header.width, &header.widthText) ||
+        !cursor.Number(&header.height, &header.heightText) ||
+        !cursor.Number(&header.maxval, &header.maxvalText))
         FailHeader(path, "expected width, height and maxval");
-    cursor.Skip(1);
+    cursor.SkipHeaderEnd();
     header.bytes = cursor.Offset();
     return header;
 }
@@ -110,19 +133,20 @@ static std::string Trimmed(const std::string& text)
 static void ReadPamField(const std::string& keyword, const std::string& value, NetpbmHeader& header,
                          const std::wstring& path)
 {
-    uint64_t* number = keyword == "WIDTH"    ? &header.width
-                       : keyword == "HEIGHT" ? &header.height
-                       : keyword == "DEPTH"  ? &header.depth
-                       : keyword == "MAXVAL" ? &header.maxval
-                                             : nullptr;
+    const std::pair<uint64_t*, std::string*> number =
+        keyword == "WIDTH"    ? std::make_pair(&header.width, &header.widthText)
+        : keyword == "HEIGHT" ? std::make_pair(&header.height, &header.heightText)
+        : keyword == "DEPTH"  ? std::make_pair(&header.depth, &header.depthText)
+        : keyword == "MAXVAL" ? std::make_pair(&header.maxval, &header.maxvalText)
+                              : std::make_pair(nullptr, nullptr);
     if (keyword == "TUPLTYPE") {
         header.tupleType = value;
         return;
     }
     std::string digits = value + "\n";
     HeaderCursor cursor((const uint8_t*)digits.data(), digits.size());
-    if (!number || !cursor.Number(number))
-        FailHeader(path, "unexpected line '" + keyword + " " + value + "'");
+    if (!number.first || !cursor.Number(number.first, number.second))
+        FailHeader(path, "unexpected line " + QuotedFileText(keyword + " " + value));
 }
 
 // P7: "KEYWORD value" lines up to ENDHDR.
@@ -157,10 +181,10 @@ static int PamChannels(const NetpbmHeader& header, const std::wstring& path)
                          : header.tupleType == "RGB_ALPHA" ? 4
                                                            : 0;
     if (!channels)
-        FailInput(Quoted(path) + " has TUPLTYPE '" + header.tupleType +
-                  "'; only GRAYSCALE, RGB and RGB_ALPHA are read");
+        FailInput(Quoted(path) + " has TUPLTYPE " + QuotedFileText(header.tupleType) +
+                  "; only GRAYSCALE, RGB and RGB_ALPHA are read");
     if (header.depth != (uint64_t)channels)
-        FailHeader(path, "DEPTH " + std::to_string(header.depth) + " does not fit TUPLTYPE " +
+        FailHeader(path, "DEPTH " + FileTextExcerpt(header.depthText) + " does not fit TUPLTYPE " +
                              header.tupleType);
     return channels;
 }
@@ -180,9 +204,22 @@ static NetpbmHeader ParseHeader(const uint8_t* start, size_t size, const std::ws
     header.bytes += 2;
     *channels = kind == '7' ? PamChannels(header, path) : (int)header.depth;
     if (header.maxval != 255)
-        FailInput(Quoted(path) + " has maxval " + std::to_string(header.maxval) +
+        FailInput(Quoted(path) + " has maxval " + FileTextExcerpt(header.maxvalText) +
                   "; only 255 is read");
     return header;
+}
+
+// The pixel bytes of the header's size, refused in words that name the file
+// and show the size as the header writes it.
+static size_t CheckedSize(const NetpbmHeader& header, int channels, const std::wstring& path)
+{
+    try {
+        return CheckedImageBytes(header.width, header.height, channels,
+                                 FileTextExcerpt(header.widthText),
+                                 FileTextExcerpt(header.heightText));
+    } catch (const HostError& error) {
+        FailRead(path, error.what());
+    }
 }
 
 Image ReadNetpbm(FileHandle& file)
@@ -195,7 +232,7 @@ Image ReadNetpbm(FileHandle& file)
 
     int channels = 0;
     const NetpbmHeader header = ParseHeader(head.data(), head.size(), path, &channels);
-    const size_t bytes = CheckedImageBytes(header.width, header.height, channels);
+    const size_t bytes = CheckedSize(header, channels, path);
     if (fileSize - header.bytes < bytes)
         FailInput(Quoted(path) + " is truncated: " + std::to_string(fileSize - header.bytes) +
                   " of " + std::to_string(bytes) + " pixel bytes");

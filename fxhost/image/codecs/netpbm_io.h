@@ -13,7 +13,7 @@
 enum class NetpbmKind { Pgm, Ppm, Pam };
 
 // True when the file's first bytes are a Netpbm magic number ("P1" to "P7"
-// followed by white space).
+// followed by white space or a comment).
 bool LooksLikeNetpbm(const uint8_t* start, size_t size);
 // Reads a P5, P6 or P7 file from its start; throws a HostError naming the
 // problem and the file as it was given.

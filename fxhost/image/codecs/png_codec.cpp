@@ -706,36 +706,15 @@ void CompressBands(const BandSource& source, int start, std::vector<CompressedBa
         CompressBand(source, start + i, done[i]);
 }
 
-// Where the PNG's bytes go: straight into the output's handle. libpng hands
-// on whole chunks or their pieces, the banded writer chunks of up to
-// kIdatBytes, so no buffer of its own is needed. The first refused write's
-// error is kept for the message; nothing more is written after it.
-struct PngSink {
-    HANDLE file;
-    DWORD error; // 0 while every write went in
-};
-
-bool PutBytes(PngSink& sink, const void* bytes, size_t size)
-{
-    const uint8_t* next = (const uint8_t*)bytes;
-    while (size && !sink.error) {
-        DWORD put = 0;
-        const DWORD want = (DWORD)std::min<size_t>(size, 1u << 30);
-        if (!WriteOutputBytes(sink.file, next, want, &put))
-            sink.error = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
-        else if (put == 0)
-            sink.error = ERROR_WRITE_FAULT;
-        next += put;
-        size -= put;
-    }
-    return !sink.error;
-}
+// The PNG's bytes go straight into the output's handle (OutputSink):
+// libpng hands on whole chunks or their pieces, the banded writer chunks of
+// up to kIdatBytes, so no buffer of its own is needed.
 
 // libpng's writer: a refused write ends the step as libpng's own file
 // writer does, by its error.
 void OnPngWrite(png_structp png, png_bytep data, size_t size)
 {
-    if (!PutBytes(*(PngSink*)png_get_io_ptr(png), data, size))
+    if (!PutOutputBytes(*(OutputSink*)png_get_io_ptr(png), data, size))
         png_error(png, "Write Error");
 }
 
@@ -752,7 +731,7 @@ void PutBigEndian32(uint8_t* to, uint32_t value)
 }
 
 // Writes one chunk (length, type, data, CRC), as png_write_chunk does.
-bool PutChunk(PngSink& sink, const char type[4], const uint8_t* data, size_t size)
+bool PutChunk(OutputSink& sink, const char type[4], const uint8_t* data, size_t size)
 {
     uint8_t head[8], tail[4];
     PutBigEndian32(head, (uint32_t)size);
@@ -761,11 +740,11 @@ bool PutChunk(PngSink& sink, const char type[4], const uint8_t* data, size_t siz
     if (size)
         crc = crc32(crc, data, (uInt)size);
     PutBigEndian32(tail, (uint32_t)crc);
-    return PutBytes(sink, head, sizeof head) && PutBytes(sink, data, size) &&
-           PutBytes(sink, tail, sizeof tail);
+    return PutOutputBytes(sink, head, sizeof head) && PutOutputBytes(sink, data, size) &&
+           PutOutputBytes(sink, tail, sizeof tail);
 }
 
-[[noreturn]] void FailSinkWrite(const std::wstring& shownPath, const PngSink& sink)
+[[noreturn]] void FailSinkWrite(const std::wstring& shownPath, const OutputSink& sink)
 {
     FailWrite(shownPath, FileErrorText(sink.error));
 }
@@ -775,7 +754,7 @@ bool PutChunk(PngSink& sink, const char type[4], const uint8_t* data, size_t siz
 class IdatWriter
 {
   public:
-    IdatWriter(PngSink& sink, const std::wstring& shownPath) : m_sink(sink), m_path(shownPath) {}
+    IdatWriter(OutputSink& sink, const std::wstring& shownPath) : m_sink(sink), m_path(shownPath) {}
     void Add(const uint8_t* bytes, size_t size)
     {
         while (size) {
@@ -797,7 +776,7 @@ class IdatWriter
     }
 
   private:
-    PngSink& m_sink;
+    OutputSink& m_sink;
     const std::wstring& m_path;
     std::vector<uint8_t> m_pending;
 };
@@ -824,7 +803,7 @@ int BandThreads()
 // before them. No libpng call: the compression is zlib's, the chunks are
 // written here, so errors are C++ exceptions and every thread and buffer
 // goes the usual way. Throws a HostError naming the file on failure.
-void WriteBandedPixels(PngSink& sink, const Image& image, const PngPlan& plan,
+void WriteBandedPixels(OutputSink& sink, const Image& image, const PngPlan& plan,
                        const std::wstring& shownPath)
 {
     BandSource source;
@@ -985,7 +964,7 @@ void SetMetadata(png_structp png, png_infop info, const ImageMetadata& m, const 
 
 // Sets up the header and writes every chunk before the pixels; false when
 // libpng reported an error.
-bool WriteHeader(png_structp png, png_infop info, PngSink& sink, const Image& image,
+bool WriteHeader(png_structp png, png_infop info, OutputSink& sink, const Image& image,
                  const PngPlan& plan, const ImageMetadata& metadata,
                  const std::vector<png_text>& texts, const std::vector<uint8_t>& exif)
 {
@@ -1029,7 +1008,7 @@ bool WriteLibpngRows(png_structp png, const Image& image, const PngPlan& plan, u
 // The one line of a failed step: the refused write's reason in words, or
 // what libpng said.
 [[noreturn]] void FailStep(const std::wstring& shownPath, const PngReport& report,
-                           const PngSink& sink)
+                           const OutputSink& sink)
 {
     if (sink.error)
         FailSinkWrite(shownPath, sink);
@@ -1049,7 +1028,7 @@ void WritePngFile(HANDLE target, const std::wstring& shownPath, const Image& ima
     const std::vector<TextEntry> texts = TextsOf(metadata);
     const std::vector<png_text> textChunks = TextChunks(texts);
     const std::vector<uint8_t> exif = ExifForOutput(metadata.exif, shownPath);
-    PngSink sink = {target, 0};
+    OutputSink sink = {target, 0};
     PngReport report;
     PngWriter w;
     w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &report, OnPngError, OnPngWarning);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -465,16 +466,20 @@ std::vector<uint8_t> ExifOf(TIFF* tiff, FILE* file, const std::wstring& path)
 }
 
 // The directories that are pages: reduced-size copies (thumbnails) are not.
+// One walk from the first directory, each read once after the one before
+// it (setting each directory by its number would walk from the first every
+// time); a directory that cannot be read ends it.
 std::vector<tdir_t> PagesOf(TIFF* tiff)
 {
     std::vector<tdir_t> pages;
-    const tdir_t count = TIFFNumberOfDirectories(tiff);
-    for (tdir_t d = 0; d < count; ++d) {
+    tdir_t d = 0;
+    for (bool read = TIFFSetDirectory(tiff, 0) != 0; read; read = TIFFReadDirectory(tiff) != 0) {
         uint32_t kind = 0;
-        if (!TIFFSetDirectory(tiff, d))
-            break;
         if (!TIFFGetField(tiff, TIFFTAG_SUBFILETYPE, &kind) || !(kind & FILETYPE_REDUCEDIMAGE))
             pages.push_back(d);
+        if (d == std::numeric_limits<tdir_t>::max())
+            break;
+        ++d;
     }
     return pages;
 }

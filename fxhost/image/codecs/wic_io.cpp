@@ -173,16 +173,38 @@ static bool FormatHasAlpha(IWICImagingFactory* factory, const GUID& format)
     return transparency != FALSE;
 }
 
+// True when every colour of the palette is a grey (R = G = B). The
+// palette's own IsGrayscale says so only of the fixed grey palettes, not of
+// a file's palette of greys, such as a grey or black-and-white BMP's.
+static bool ColoursAreGrey(IWICPalette* palette)
+{
+    UINT count = 0;
+    if (FAILED(palette->GetColorCount(&count)) || count == 0 || count > 256)
+        return false;
+    WICColor colours[256];
+    UINT got = 0;
+    if (FAILED(palette->GetColors(count, colours, &got)))
+        return false;
+    for (UINT i = 0; i < got; ++i) {
+        const uint8_t r = (uint8_t)(colours[i] >> 16), g = (uint8_t)(colours[i] >> 8),
+                      b = (uint8_t)colours[i];
+        if (r != g || g != b)
+            return false;
+    }
+    return got > 0;
+}
+
 // 1, 3 or 4: the fewest channels that hold the frame's pixels.
 static int ChannelsOf(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame, const GUID& format)
 {
     if (IsOneOf(format, kIndexedFormats)) {
         ComPtr<IWICPalette> palette;
-        BOOL alpha = FALSE, grey = FALSE;
+        BOOL alpha = FALSE;
+        bool grey = false;
         if (SUCCEEDED(factory->CreatePalette(&palette)) &&
             SUCCEEDED(frame->CopyPalette(palette.Get()))) {
             palette->HasAlpha(&alpha);
-            palette->IsGrayscale(&grey);
+            grey = ColoursAreGrey(palette.Get());
         }
         return alpha ? 4 : grey ? 1 : 3;
     }
@@ -223,15 +245,16 @@ static void CopyConverted(IWICImagingFactory* factory, IWICBitmapSource* source,
     }
 }
 
-// The frame's own pixels in the layout its format needs.
+// The frame's own pixels in the layout its format needs; grey when the
+// caller knows the picture is.
 static Image ReadFrame(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame,
-                       const std::wstring& path)
+                       const std::wstring& path, bool greyPicture)
 {
     UINT width = 0, height = 0;
     GUID format;
     Check(frame->GetSize(&width, &height), path);
     Check(frame->GetPixelFormat(&format), path);
-    const int channels = ChannelsOf(factory, frame, format);
+    const int channels = greyPicture ? 1 : ChannelsOf(factory, frame, format);
     Image image = AllocateShown(path, width, height, channels, 1);
     if (IsEqualGUID(format, FormatForChannels(channels)))
         Check(
@@ -311,6 +334,35 @@ void Clear(Image& screen, const Image& frame, const GifPlacement& at)
     }
 }
 
+// The part of the screen under a frame (its rectangle clipped to the
+// screen), kept while a frame disposed to "previous" is shown: the cost is
+// the frame's area, not the screen's.
+struct SavedPart {
+    int left = 0, top = 0, width = 0, height = 0;
+    std::vector<uint8_t> pixels;
+};
+
+SavedPart Save(const Image& screen, const Image& frame, const GifPlacement& at)
+{
+    SavedPart part;
+    part.left = std::min(at.left, screen.width);
+    part.top = std::min(at.top, screen.height);
+    part.width = std::min(screen.width, at.left + frame.width) - part.left;
+    part.height = std::min(screen.height, at.top + frame.height) - part.top;
+    part.pixels.resize((size_t)part.width * part.height * 4);
+    for (int y = 0; y < part.height; ++y)
+        memcpy(part.pixels.data() + (size_t)y * part.width * 4,
+               screen.Row(part.top + y) + (size_t)part.left * 4, (size_t)part.width * 4);
+    return part;
+}
+
+void Restore(Image& screen, const SavedPart& part)
+{
+    for (int y = 0; y < part.height; ++y)
+        memcpy(screen.Row(part.top + y) + (size_t)part.left * 4,
+               part.pixels.data() + (size_t)y * part.width * 4, (size_t)part.width * 4);
+}
+
 // RGB when the screen is covered everywhere, else RGBA as it is.
 Image Flattened(Image&& screen, const std::wstring& path)
 {
@@ -338,7 +390,7 @@ static Image ComposeGifFrame(IWICImagingFactory* factory, IWICBitmapDecoder* dec
     const unsigned screenHeight = MetadataNumber(reader.Get(), L"/logscrdesc/Height", 0);
     Image screen = AllocateShown(path, screenWidth, screenHeight, 4, 1);
     memset(screen.pixels.get(), 0, screen.Bytes());
-    Image previous;
+    SavedPart previous;
     for (UINT index = 0; index <= wanted; ++index) {
         ComPtr<IWICBitmapFrameDecode> frame;
         Check(decoder->GetFrame(index, &frame), path);
@@ -348,14 +400,14 @@ static Image ComposeGifFrame(IWICImagingFactory* factory, IWICBitmapDecoder* dec
         Image pixels = AllocateShown(path, width, height, 4, 1);
         CopyConverted(factory, frame.Get(), pixels, path);
         if (at.disposal == kToPrevious && index < wanted)
-            previous = CopyImage(screen);
+            previous = Save(screen, pixels, at);
         Draw(screen, pixels, at);
         if (index == wanted)
             break;
         if (at.disposal == kToBackground)
             Clear(screen, pixels, at);
         else if (at.disposal == kToPrevious)
-            memcpy(screen.pixels.get(), previous.pixels.get(), screen.Bytes());
+            Restore(screen, previous);
     }
     return Flattened(std::move(screen), path);
 }
@@ -373,7 +425,7 @@ static bool FillsScreen(IWICBitmapDecoder* decoder, IWICBitmapFrameDecode* frame
            MetadataNumber(reader.Get(), L"/logscrdesc/Height", height) == height;
 }
 
-Image ReadWicImage(FileHandle& input, const ReadOptions& options)
+Image ReadWicImage(FileHandle& input, const ReadOptions& options, bool greyPicture)
 {
     const std::wstring& path = input.ShownAs();
     input.Rewind();
@@ -393,5 +445,5 @@ Image ReadWicImage(FileHandle& input, const ReadOptions& options)
     if (IsEqualGUID(container, GUID_ContainerFormatGif) &&
         (frames > 1 || !FillsScreen(decoder.Get(), frame.Get())))
         return ComposeGifFrame(factory.Get(), decoder.Get(), path, (UINT)options.frame - 1);
-    return ReadFrame(factory.Get(), frame.Get(), path);
+    return ReadFrame(factory.Get(), frame.Get(), path, greyPicture);
 }

@@ -36,4 +36,6 @@ class ComSession
 // give RGBA; a composed GIF frame gives RGB, or RGBA where the screen shows
 // through), from the open file's start; throws a HostError when the file
 // is not an image WIC decodes.
-Image ReadWicImage(FileHandle& input, const ReadOptions& options);
+// A file known to hold a grey picture (greyPicture: a BMP of a grey colour
+// table) is read as grey.
+Image ReadWicImage(FileHandle& input, const ReadOptions& options, bool greyPicture = false);
