@@ -9,25 +9,6 @@
 
 #include "base/host_error.h"
 
-static std::string SizeText(uint64_t width, uint64_t height, int channels)
-{
-    return std::to_string(width) + " x " + std::to_string(height) + " " + ChannelsName(channels);
-}
-
-size_t CheckedImageBytes(uint64_t width, uint64_t height, int channels)
-{
-    if (width == 0 || height == 0)
-        FailInput("the image has no pixels (" + SizeText(width, height, channels) + ")");
-    // Compare by division, so that no product of the caller's values can wrap.
-    const bool fits = width <= INT_MAX && height <= INT_MAX && width <= kMaxImageBytes / channels &&
-                      height <= kMaxImageBytes / (width * channels);
-    if (!fits)
-        FailInput("the image (" + SizeText(width, height, channels) +
-                  ") is too large for a 32-bit process: at most " +
-                  std::to_string(kMaxImageBytes >> 20) + " MiB of pixels");
-    return (size_t)(width * channels * height);
-}
-
 void PixelMemoryRelease::operator()(uint8_t* pixels) const
 {
     VirtualFree(pixels, 0, MEM_RELEASE);
@@ -64,7 +45,7 @@ Image AllocateImage(uint64_t width, uint64_t height, int channels)
     Image image;
     image.pixels = AllocatePixels(bytes);
     if (!image.pixels)
-        FailInput("not enough memory for a " + SizeText(width, height, channels) + " image (" +
+        FailInput("not enough memory for a " + ImageSizeText(width, height, channels) + " image (" +
                   std::to_string(bytes >> 20) + " MiB)");
     image.width = (int)width;
     image.height = (int)height;
@@ -79,18 +60,4 @@ Image CopyImage(const Image& image)
     memcpy(copy.pixels.get(), image.pixels.get(), image.Bytes());
     copy.metadata = image.metadata;
     return copy;
-}
-
-const char* ChannelsName(int channels)
-{
-    switch (channels) {
-    case 1:
-        return "grey";
-    case 3:
-        return "RGB";
-    case 4:
-        return "RGBA";
-    default:
-        return "unknown";
-    }
 }

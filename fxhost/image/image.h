@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 
 struct ImageMetadata;
 
@@ -42,6 +43,8 @@ struct Image {
 // naming the problem when the size is zero or too large for this process.
 // Works on 64-bit values, so no product wraps.
 size_t CheckedImageBytes(uint64_t width, uint64_t height, int channels);
+// "W x H grey", "W x H RGB" or "W x H RGBA", for messages.
+std::string ImageSizeText(uint64_t width, uint64_t height, int channels);
 // A new image with uninitialised pixels; throws a HostError when the size is
 // refused or the memory cannot be had.
 Image AllocateImage(uint64_t width, uint64_t height, int channels);

@@ -15,8 +15,6 @@
 // Large buffers for the C streams: the libraries read and write in small pieces.
 static const size_t kStreamBuffer = 256 * 1024;
 
-const char kNoMemoryToWrite[] = "not enough memory to encode it; nothing written";
-
 static FILE* StreamOver(HANDLE handle, bool write)
 {
     const int fd =
@@ -73,32 +71,6 @@ void StdioFile::Finish(const std::wstring& shownPath)
     const unsigned long error = GetLastError();
     if (fclose(file) != 0 || !flushed)
         FailWrite(shownPath, SystemMessage(error));
-}
-
-void FailRead(const std::wstring& path, const std::string& reason)
-{
-    FailInput("cannot read " + Quoted(path) + ": " + reason);
-}
-
-void FailWrite(const std::wstring& path, const std::string& reason, bool outOfMemory)
-{
-    throw HostError(outOfMemory ? kExitEffectFailed : kExitUsage,
-                    "cannot write " + Quoted(path) + ": " + reason);
-}
-
-bool SaysOutOfMemory(const std::string& message)
-{
-    std::string lower = message;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](char c) { return (char)tolower((unsigned char)c); });
-    return lower.find("out of memory") != std::string::npos ||
-           lower.find("insufficient memory") != std::string::npos ||
-           lower.find("cannot allocate") != std::string::npos;
-}
-
-void Warn(const std::string& message)
-{
-    fprintf(stderr, "fxhost: %s\n", message.c_str());
 }
 
 void CheckFrame(const std::wstring& path, int frames, int frame, bool frameAsked, const char* unit)

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/host_error.h"
 #include "image/file_handle.h"
 #include "image/image.h"
 
@@ -40,19 +41,6 @@ class StdioFile
     FILE* m_file;
 };
 
-// "cannot read 'PATH': REASON", an input error.
-[[noreturn]] void FailRead(const std::wstring& path, const std::string& reason);
-// "cannot write 'PATH': REASON"; an input error, or when memory ran out an
-// error of the run itself (exit 1: the input was read by then).
-[[noreturn]] void FailWrite(const std::wstring& path, const std::string& reason,
-                            bool outOfMemory = false);
-// The reason written when a writer runs out of memory.
-extern const char kNoMemoryToWrite[];
-// True when a library's message says that it ran out of memory.
-bool SaysOutOfMemory(const std::string& message);
-
-// One line on stderr about the input that does not stop the run.
-void Warn(const std::string& message);
 // Checks the 1-based frame number against the file's count of frames and
 // warns, naming the count, when a file of several frames is read at its
 // first without being asked for one.

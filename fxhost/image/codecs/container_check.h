@@ -7,20 +7,34 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "image/byte_reader.h"
 
 class FileHandle;
+
+// The bytes of a BMP's start that its check reads: the file header and the
+// info header's size, width, height, planes, bits per pixel and compression.
+constexpr size_t kBmpHeadBytes = 14 + 20;
 
 bool LooksLikeBmp(const uint8_t* start, size_t size);
 bool LooksLikeGif(const uint8_t* start, size_t size);
 
-// The checks read the open file from its start and name it as it was given.
+// The checks read the open file from its start and name it as it was given;
+// each has a core over bytes (the file's first bytes, all of them, or a
+// reader of them) that names the file as path.
 
 // Throws a HostError naming the file when its header is cut short or
 // damaged, or when an uncompressed BMP ends before its last row.
 void CheckBmpSize(FileHandle& file);
+// The same over the file's first headSize bytes (all that it needs is the
+// first kBmpHeadBytes) and the file's size.
+void CheckBmpHeader(const uint8_t* head, size_t headSize, uint64_t size, const std::wstring& path);
 // Walks the GIF's blocks; throws a HostError naming the file when one is
 // cut short or unknown. The closing trailer byte is not needed.
 void CheckGifBlocks(FileHandle& file);
+// The same over the file's bytes.
+void CheckGifBytes(const std::vector<uint8_t>& bytes, const std::wstring& path);
 
 // True when the bytes begin with the eight-byte PNG signature.
 bool LooksLikePng(const uint8_t* start, size_t size);
@@ -29,3 +43,5 @@ bool LooksLikePng(const uint8_t* start, size_t size);
 // naming the file when a chunk is cut short, overruns the file or fails its
 // CRC-32, or when the file ends before IEND.
 void CheckPngChunks(FileHandle& file);
+// The same over a reader of the file's size bytes, from its start.
+void CheckPngStream(ByteReader& file, uint64_t size, const std::wstring& path);
