@@ -11,7 +11,8 @@
 #include "image/codecs/metadata/metadata.h"
 #include "image/codecs/metadata/tiff_directory.h"
 
-// The upright block is upright already: made upright again it stays the same.
+// The upright block reads without damage, has no thumbnail after a quarter
+// turn, and is upright already: made upright again it stays the same.
 static void CheckUpright(const std::vector<uint8_t>& block, bool quarterTurn)
 {
     std::vector<uint8_t> upright = block;
@@ -19,6 +20,11 @@ static void CheckUpright(const std::vector<uint8_t>& block, bool quarterTurn)
     if (upright.empty())
         return;
     Require(ExifOrientation(upright) == 1);
+    // A quarter turn leaves no thumbnail, which was not turned.
+    ExifTree tree;
+    IfdDamage damage;
+    Require(ReadExifBlock(upright, &tree, &damage) && !damage.Any());
+    Require(!quarterTurn || !tree.thumbnail);
     std::vector<uint8_t> again = upright;
     MakeExifUpright(again, false, FuzzPath());
     Require(again == upright);

@@ -36,6 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     IfdDamage damage;
     Require(ReadExifBlock(block, &tree, &damage));
     Require(!damage.Any());
+    Require(ExifOrientation(block) == 1); // the page is read upright
     Require(ExifForOutput(block, FuzzPath()) == block);
     return 0;
 }
