@@ -1,7 +1,8 @@
 // What fxhost's own PNG, JPEG and TIFF codecs share: files handed to the
-// libraries as C streams opened through the wide-character API, the
-// one-line errors and warnings of reading and writing, depth reduction, and
-// the placing of decoded rows where an oriented picture shows them.
+// libraries as C streams opened through the wide-character API, the notes
+// on frames and depth (the one-line errors and warnings themselves are
+// base/host_error.h's), depth reduction, and the placing of decoded rows
+// where an oriented picture shows them.
 #pragma once
 
 #include <windows.h>
