@@ -1,7 +1,8 @@
 // The EXIF and XMP edits over any block: the first byte chooses a quarter
 // turn and where a TIFF file's directories go; the rest is the block, and
 // also the XMP packet. Every edit gives a block that reads back without
-// damage and that the same edit leaves as it is.
+// damage and that the same edit leaves as it is; the directories a TIFF
+// writer appends to its page read back through the page's pointers.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -68,6 +69,78 @@ static void CheckForTiff(const std::vector<uint8_t>& block, uint32_t base)
     Require(again == bytes && againOffsets == offsets);
 }
 
+// A TIFF page as the TIFF writer leaves it for AppendExifToTiff: the header
+// and a first directory of placeholders (LONG 0) for the pointers the block
+// needs, in its byte order.
+static std::vector<uint8_t> PageWithPlaceholders(const ExifForTiff& exif)
+{
+    const bool little = exif.order == 'I';
+    std::vector<uint16_t> tags;
+    if (exif.hasExif)
+        tags.push_back(kTagExifIfd);
+    if (exif.hasGps)
+        tags.push_back(kTagGpsIfd);
+    std::vector<uint8_t> page(kTiffHeaderSize + IfdBytes(tags.size()), 0);
+    auto put = [&](size_t at, uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            page[at + (little ? i : size - 1 - i)] = (uint8_t)(value >> (8 * i));
+    };
+    page[0] = page[1] = exif.order;
+    put(2, kTiffMagic, 2);
+    put(4, kTiffHeaderSize, 4);
+    put(kTiffHeaderSize, (uint32_t)tags.size(), 2);
+    for (size_t i = 0; i < tags.size(); ++i) {
+        const size_t entry = kTiffHeaderSize + kIfdCountSize + i * kIfdEntrySize;
+        put(entry, tags[i], 2);
+        put(entry + 2, kTypeLong, 2);
+        put(entry + 4, 1, 4);
+    }
+    return page;
+}
+
+// The pointer value the first directory of the page holds for the tag.
+static uint32_t PointerOf(FILE* file, bool little, uint16_t tag)
+{
+    uint64_t at = 0;
+    uint8_t value[4];
+    if (!FirstIfdValueAt(file, little, tag, &at) || fseeko(file, (off_t)at, SEEK_SET) != 0 ||
+        fread(value, 1, 4, file) != 4)
+        return 0;
+    return little ? (uint32_t)value[0] | value[1] << 8 | value[2] << 16 | (uint32_t)value[3] << 24
+                  : (uint32_t)value[0] << 24 | value[1] << 16 | value[2] << 8 | value[3];
+}
+
+// The directories appended to a TIFF page read back from it, through the
+// page's pointers, as the same directories.
+static void CheckAppendToTiff(const std::vector<uint8_t>& block)
+{
+    const ExifForTiff exif = ReadExifForTiff(block, FuzzPath());
+    if (!exif.order || (!exif.hasExif && !exif.hasGps))
+        return;
+    const std::vector<uint8_t> page = PageWithPlaceholders(exif);
+    std::vector<char> buffer(page.size() + 2 * block.size() + 64);
+    FILE* file = fmemopen(buffer.data(), buffer.size(), "w+b");
+    Require(file != nullptr);
+    Require(fwrite(page.data(), 1, page.size(), file) == page.size());
+    Require(AppendExifToTiff(file, exif));
+    const bool little = exif.order == 'I';
+    const uint32_t exifAt = PointerOf(file, little, kTagExifIfd);
+    const uint32_t gpsAt = PointerOf(file, little, kTagGpsIfd);
+    Require(exifAt || gpsAt);
+    ExifTree read;
+    IfdDamage damage;
+    Require(ReadTiffExif(file, kTiffHeaderSize, exifAt, gpsAt, &read, &damage));
+    fclose(file);
+    Require(!damage.Any());
+    std::vector<uint8_t> again, expected;
+    std::vector<uint32_t> offsets, expectedOffsets;
+    const std::vector<uint16_t> tags = {kTagExifIfd, kTagGpsIfd};
+    Require(WritePointedDirectories(read, (uint32_t)page.size(), tags, &again, &offsets));
+    Require(WritePointedDirectories(exif.tree, (uint32_t)page.size(), tags, &expected,
+                                    &expectedOffsets));
+    Require(again == expected && offsets == expectedOffsets);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
@@ -77,6 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CheckUpright(block, choice & 1);
     CheckForOutput(block);
     CheckForTiff(block, (uint32_t)kTiffHeaderSize + (choice >> 1));
+    CheckAppendToTiff(block);
     ExifResolution(block);
     const std::string xmp(block.begin(), block.end());
     const std::string upright = MakeXmpUpright(xmp);
