@@ -1,5 +1,6 @@
 // fxhost's exit codes and the one error type its units throw: a message for
-// the user's one-line report and the exit code it leads to.
+// the user's one-line report and the exit code it leads to; the errors and
+// warnings of reading and writing files.
 #pragma once
 
 #include <stdexcept>
@@ -30,3 +31,18 @@ class HostError : public std::runtime_error
 {
     throw HostError(kExitUsage, message);
 }
+
+// "cannot read 'PATH': REASON", an input error.
+[[noreturn]] void FailRead(const std::wstring& path, const std::string& reason);
+// "cannot write 'PATH': REASON", an error of the run itself (exit 1: the
+// input was read by then), whether the disk, the system or memory refused
+// the write; outOfMemory says which it was, for the callers' reasons.
+[[noreturn]] void FailWrite(const std::wstring& path, const std::string& reason,
+                            bool outOfMemory = false);
+// The reason written when a writer runs out of memory.
+extern const char kNoMemoryToWrite[];
+// True when a library's message says that it ran out of memory.
+bool SaysOutOfMemory(const std::string& message);
+
+// One line on stderr about the input that does not stop the run.
+void Warn(const std::string& message);

@@ -9,37 +9,6 @@
 
 #include "base/host_error.h"
 
-static std::string SizeText(const std::string& width, const std::string& height, int channels)
-{
-    return width + " x " + height + " " + ChannelsName(channels);
-}
-
-static std::string SizeText(uint64_t width, uint64_t height, int channels)
-{
-    return SizeText(std::to_string(width), std::to_string(height), channels);
-}
-
-size_t CheckedImageBytes(uint64_t width, uint64_t height, int channels)
-{
-    return CheckedImageBytes(width, height, channels, std::to_string(width),
-                             std::to_string(height));
-}
-
-size_t CheckedImageBytes(uint64_t width, uint64_t height, int channels,
-                         const std::string& writtenWidth, const std::string& writtenHeight)
-{
-    const std::string size = SizeText(writtenWidth, writtenHeight, channels);
-    if (width == 0 || height == 0)
-        FailInput("the image has no pixels (" + size + ")");
-    // Compare by division, so that no product of the caller's values can wrap.
-    const bool fits = width <= INT_MAX && height <= INT_MAX && width <= kMaxImageBytes / channels &&
-                      height <= kMaxImageBytes / (width * channels);
-    if (!fits)
-        FailInput("the image (" + size + ") is too large for a 32-bit process: at most " +
-                  std::to_string(kMaxImageBytes >> 20) + " MiB of pixels");
-    return (size_t)(width * channels * height);
-}
-
 void PixelMemoryRelease::operator()(uint8_t* pixels) const
 {
     VirtualFree(pixels, 0, MEM_RELEASE);
@@ -76,7 +45,7 @@ Image AllocateImage(uint64_t width, uint64_t height, int channels)
     Image image;
     image.pixels = AllocatePixels(bytes);
     if (!image.pixels)
-        FailInput("not enough memory for a " + SizeText(width, height, channels) + " image (" +
+        FailInput("not enough memory for a " + ImageSizeText(width, height, channels) + " image (" +
                   std::to_string(bytes >> 20) + " MiB)");
     image.width = (int)width;
     image.height = (int)height;
@@ -91,18 +60,4 @@ Image CopyImage(const Image& image)
     memcpy(copy.pixels.get(), image.pixels.get(), image.Bytes());
     copy.metadata = image.metadata;
     return copy;
-}
-
-const char* ChannelsName(int channels)
-{
-    switch (channels) {
-    case 1:
-        return "grey";
-    case 3:
-        return "RGB";
-    case 4:
-        return "RGBA";
-    default:
-        return "unknown";
-    }
 }

@@ -47,6 +47,8 @@ size_t CheckedImageBytes(uint64_t width, uint64_t height, int channels);
 // the file writes them (a number too large to hold is not shown clamped).
 size_t CheckedImageBytes(uint64_t width, uint64_t height, int channels,
                          const std::string& writtenWidth, const std::string& writtenHeight);
+// "W x H grey", "W x H RGB" or "W x H RGBA", for messages.
+std::string ImageSizeText(uint64_t width, uint64_t height, int channels);
 // A new image with uninitialised pixels; throws a HostError when the size is
 // refused or the memory cannot be had.
 Image AllocateImage(uint64_t width, uint64_t height, int channels);

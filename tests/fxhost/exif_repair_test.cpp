@@ -412,8 +412,10 @@ class Walker
                 Visit(field, tag == kExifPointer  ? Dir::Exif
                              : tag == kGpsPointer ? Dir::Gps
                                                   : Dir::Interop);
-            if (tag == kThumbnailOffset && dir == Dir::Thumbnail && !Inside(field, 1))
-                return Fail("thumbnail outside"), 0;
+            // The thumbnail's offset, read as its type says, leads to a JPEG.
+            if (tag == kThumbnailOffset && dir == Dir::Thumbnail &&
+                (!Inside(w.value, 2) || m_b[w.value] != 0xFF || m_b[w.value + 1] != 0xD8))
+                return Fail("thumbnail offset not at a JPEG"), 0;
         }
         return U32(at + size - 4);
     }
@@ -574,6 +576,26 @@ const std::vector<RepairCase>& RepairCases()
         {"thumbnail directory pointing back at the main one",
          [](Layout& l, uint32_t main) { l.SetNext(main, main); },
          true,
+         camera,
+         {{Dir::Thumbnail, kThumbnailOffset}},
+         true,
+         false},
+        {"thumbnail offset given as a SHORT",
+         [](Layout& l, uint32_t) {
+             l.Ifd(kThumbnailIfdAt, {{0x0103, kShort, 1, 6},
+                                     {kThumbnailOffset, kShort, 1, kThumbnailAt},
+                                     {0x0202, kLong, 1, 4}});
+         },
+         false,
+         WithThumbnail(camera),
+         {},
+         true,
+         false},
+        {"thumbnail offset one byte before its JPEG",
+         [](Layout& l, uint32_t) {
+             l.SetField(kThumbnailIfdAt, kThumbnailOffset, kThumbnailAt - 1);
+         },
+         false,
          camera,
          {{Dir::Thumbnail, kThumbnailOffset}},
          true,

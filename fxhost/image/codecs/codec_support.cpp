@@ -15,8 +15,6 @@
 // Large buffers for the C streams: the libraries read and write in small pieces.
 static const size_t kStreamBuffer = 256 * 1024;
 
-const char kNoMemoryToWrite[] = "not enough memory to encode it; nothing written";
-
 static FILE* StreamOver(HANDLE handle, bool write)
 {
     const int fd =
@@ -89,31 +87,6 @@ bool PutOutputBytes(OutputSink& sink, const void* bytes, size_t size)
         size -= put;
     }
     return !sink.error;
-}
-
-void FailRead(const std::wstring& path, const std::string& reason)
-{
-    FailInput("cannot read " + Quoted(path) + ": " + reason);
-}
-
-void FailWrite(const std::wstring& path, const std::string& reason, bool)
-{
-    throw HostError(kExitEffectFailed, "cannot write " + Quoted(path) + ": " + reason);
-}
-
-bool SaysOutOfMemory(const std::string& message)
-{
-    std::string lower = message;
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](char c) { return (char)tolower((unsigned char)c); });
-    return lower.find("out of memory") != std::string::npos ||
-           lower.find("insufficient memory") != std::string::npos ||
-           lower.find("cannot allocate") != std::string::npos;
-}
-
-void Warn(const std::string& message)
-{
-    fprintf(stderr, "fxhost: %s\n", message.c_str());
 }
 
 // The notes of the read running on this thread, or null when none is held.

@@ -1,7 +1,8 @@
 // What fxhost's own PNG, JPEG and TIFF codecs share: files handed to the
-// libraries as C streams opened through the wide-character API, the
-// one-line errors and warnings of reading and writing, depth reduction, and
-// the placing of decoded rows where an oriented picture shows them.
+// libraries as C streams opened through the wide-character API, the notes
+// on frames and depth (the one-line errors and warnings themselves are
+// base/host_error.h's), depth reduction, and the placing of decoded rows
+// where an oriented picture shows them.
 #pragma once
 
 #include <windows.h>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/host_error.h"
 #include "image/file_handle.h"
 #include "image/image.h"
 
@@ -52,20 +54,6 @@ struct OutputSink {
 // Writes the bytes into the sink; false once a write has been refused.
 bool PutOutputBytes(OutputSink& sink, const void* bytes, size_t size);
 
-// "cannot read 'PATH': REASON", an input error.
-[[noreturn]] void FailRead(const std::wstring& path, const std::string& reason);
-// "cannot write 'PATH': REASON", an error of the run itself (exit 1: the
-// input was read by then), whether the disk, the system or memory refused
-// the write; outOfMemory says which it was, for the callers' reasons.
-[[noreturn]] void FailWrite(const std::wstring& path, const std::string& reason,
-                            bool outOfMemory = false);
-// The reason written when a writer runs out of memory.
-extern const char kNoMemoryToWrite[];
-// True when a library's message says that it ran out of memory.
-bool SaysOutOfMemory(const std::string& message);
-
-// One line on stderr about the input that does not stop the run.
-void Warn(const std::string& message);
 // A note about the input read (its other frames, its 16-bit samples): held
 // while a HeldNotes lives on the thread, else said at once with Warn.
 void Note(const std::string& message);

@@ -7,19 +7,10 @@
 
 #include "base/host_error.h"
 #include "base/text_util.h"
-#include "image/codecs/codec_support.h"
-#include "image/file_handle.h"
+#include "image/image.h"
 
-// BMP: the file header, and the part of the info header read here (size,
-// width, height, planes, bits per pixel, compression).
-static const size_t kBmpFileHeader = 14;
-static const size_t kBmpHeadBytes = kBmpFileHeader + 20;
+// BMP: the file header, then the info header.
 static const uint32_t kBmpUncompressed = 0, kBmpBitFields = 3;
-// The longest info header (version 5); the colour table follows it.
-static const size_t kBmpLongestInfo = 124;
-// A GIF larger than this is walked only in its first part: fxhost reads
-// GIFs whole for the check, and real ones are far smaller.
-static const uint64_t kGifCheckLimit = 256u << 20;
 
 bool LooksLikeBmp(const uint8_t* start, size_t size)
 {
@@ -41,13 +32,9 @@ static uint16_t Little16(const uint8_t* p)
     return (uint16_t)(p[0] | p[1] << 8);
 }
 
-void CheckBmpSize(FileHandle& file)
+void CheckBmpHeader(const uint8_t* head, size_t headSize, uint64_t size, const std::wstring& path)
 {
-    const std::wstring& path = file.ShownAs();
-    file.Rewind();
-    const uint64_t size = file.Size();
-    uint8_t head[kBmpHeadBytes];
-    if (file.ReadSome(head, sizeof head) != sizeof head)
+    if (headSize < kBmpHeadBytes)
         FailRead(path, "the file ends early, in its header");
     const uint8_t* info = head + kBmpFileHeader;
     const uint32_t pixelsAt = Little32(head + 10);
@@ -73,15 +60,11 @@ void CheckBmpSize(FileHandle& file)
         FailRead(path, "the file ends early, before its last row of pixels");
 }
 
-bool BmpPaletteIsGrey(FileHandle& file)
+bool BmpPaletteIsGrey(const uint8_t* head, size_t size)
 {
-    file.Rewind();
-    // The headers and the largest colour table, behind the longest info header.
-    std::vector<uint8_t> head(kBmpFileHeader + kBmpLongestInfo + 256 * 4);
-    head.resize(file.ReadSome(head.data(), head.size()));
-    if (head.size() < kBmpHeadBytes + 16)
+    if (size < kBmpHeadBytes + 16)
         return false;
-    const uint8_t* info = head.data() + kBmpFileHeader;
+    const uint8_t* info = head + kBmpFileHeader;
     const uint32_t infoSize = Little32(info);
     const uint16_t bits = Little16(info + 14);
     if (infoSize < 40 || infoSize > kBmpLongestInfo || bits == 0 || bits > 8)
@@ -89,10 +72,10 @@ bool BmpPaletteIsGrey(FileHandle& file)
     const uint32_t used = Little32(info + 32);
     const uint32_t colours = used == 0 || used > (1u << bits) ? 1u << bits : used;
     const size_t tableAt = kBmpFileHeader + infoSize;
-    if (head.size() < tableAt + (size_t)colours * 4)
+    if (size < tableAt + (size_t)colours * 4)
         return false;
     for (uint32_t i = 0; i < colours; ++i) {
-        const uint8_t* bgr = head.data() + tableAt + (size_t)i * 4;
+        const uint8_t* bgr = head + tableAt + (size_t)i * 4;
         if (bgr[0] != bgr[1] || bgr[1] != bgr[2])
             return false;
     }
@@ -141,15 +124,8 @@ static size_t ColourTableBytes(uint8_t flags)
     return (flags & 0x80) ? 3u << ((flags & 7) + 1) : 0;
 }
 
-void CheckGifBlocks(FileHandle& file)
+void CheckGifBytes(const std::vector<uint8_t>& bytes, const std::wstring& path)
 {
-    const std::wstring& path = file.ShownAs();
-    file.Rewind();
-    const uint64_t size = file.Size();
-    if (size > kGifCheckLimit)
-        return;
-    std::vector<uint8_t> bytes((size_t)size);
-    file.ReadAll(bytes.data(), bytes.size());
     GifCursor cursor(bytes, path);
     cursor.Skip(6 + 4); // signature and screen size
     const uint8_t screenFlags = cursor.Byte();
@@ -217,14 +193,14 @@ static uint32_t BigEndian(const uint8_t* bytes)
     FailInput(Quoted(path) + " is a damaged PNG file: " + what);
 }
 
-void CheckPngChunks(FileHandle& file)
+void CheckPngStream(ByteReader& file, uint64_t size, const std::wstring& path)
 {
-    const std::wstring& path = file.ShownAs();
-    file.Rewind();
-    uint64_t left = file.Size();
+    uint64_t left = size;
     uint8_t signature[sizeof kSignature];
-    if (file.ReadSome(signature, sizeof signature) != sizeof signature ||
-        !LooksLikePng(signature, sizeof signature))
+    if (left < sizeof signature)
+        FailPng(path, "no PNG signature");
+    file.ReadAll(signature, sizeof signature);
+    if (!LooksLikePng(signature, sizeof signature))
         FailPng(path, "no PNG signature");
     left -= sizeof signature;
     for (;;) {

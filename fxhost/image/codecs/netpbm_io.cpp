@@ -1,5 +1,4 @@
-// Netpbm reading and writing: header parsing for P5, P6 and P7, then one
-// read or write of the packed pixel rows.
+// Netpbm headers: P5, P6 and P7 parsed from the bytes a file starts with.
 #include "image/codecs/netpbm_io.h"
 
 #include <algorithm>
@@ -9,21 +8,9 @@
 
 #include "base/host_error.h"
 #include "base/text_util.h"
-#include "image/codecs/codec_support.h"
-#include "image/file_handle.h"
 
-// The header must lie within the file's first bytes; real headers are far shorter.
-static const size_t kHeaderLimit = 64 * 1024;
 // Larger numbers are all too large for an image, so parsing saturates here.
 static const uint64_t kNumberCap = 1ull << 32;
-
-struct NetpbmHeader {
-    uint64_t width = 0, height = 0, depth = 0, maxval = 0;
-    // The numbers' digits as the file writes them, for messages.
-    std::string widthText, heightText, depthText, maxvalText;
-    std::string tupleType;
-    size_t bytes = 0; // length of the header, up to the first pixel byte
-};
 
 // Reads the header's numbers and words, skipping white space and # comments.
 class HeaderCursor
@@ -189,8 +176,8 @@ static int PamChannels(const NetpbmHeader& header, const std::wstring& path)
     return channels;
 }
 
-static NetpbmHeader ParseHeader(const uint8_t* start, size_t size, const std::wstring& path,
-                                int* channels)
+NetpbmHeader ParseNetpbmHeader(const uint8_t* start, size_t size, const std::wstring& path,
+                               int* channels)
 {
     if (!LooksLikeNetpbm(start, size))
         FailHeader(path, "no magic number");
@@ -209,41 +196,6 @@ static NetpbmHeader ParseHeader(const uint8_t* start, size_t size, const std::ws
     return header;
 }
 
-// The pixel bytes of the header's size, refused in words that name the file
-// and show the size as the header writes it.
-static size_t CheckedSize(const NetpbmHeader& header, int channels, const std::wstring& path)
-{
-    try {
-        return CheckedImageBytes(header.width, header.height, channels,
-                                 FileTextExcerpt(header.widthText),
-                                 FileTextExcerpt(header.heightText));
-    } catch (const HostError& error) {
-        FailRead(path, error.what());
-    }
-}
-
-Image ReadNetpbm(FileHandle& file)
-{
-    const std::wstring& path = file.ShownAs();
-    file.Rewind();
-    const uint64_t fileSize = file.Size();
-    std::vector<uint8_t> head((size_t)std::min<uint64_t>(fileSize, kHeaderLimit));
-    head.resize(file.ReadSome(head.data(), head.size()));
-
-    int channels = 0;
-    const NetpbmHeader header = ParseHeader(head.data(), head.size(), path, &channels);
-    const size_t bytes = CheckedSize(header, channels, path);
-    if (fileSize - header.bytes < bytes)
-        FailInput(Quoted(path) + " is truncated: " + std::to_string(fileSize - header.bytes) +
-                  " of " + std::to_string(bytes) + " pixel bytes");
-
-    Image image = AllocateImage(header.width, header.height, channels);
-    const size_t buffered = std::min(head.size() - header.bytes, bytes);
-    memcpy(image.pixels.get(), head.data() + header.bytes, buffered);
-    file.ReadAll(image.pixels.get() + buffered, bytes - buffered);
-    return image;
-}
-
 bool NetpbmHolds(NetpbmKind kind, int channels)
 {
     switch (kind) {
@@ -255,25 +207,4 @@ bool NetpbmHolds(NetpbmKind kind, int channels)
         return channels == 1 || channels == 3 || channels == 4;
     }
     return false;
-}
-
-static std::string HeaderText(const Image& image, NetpbmKind kind)
-{
-    const std::string size = std::to_string(image.width) + " " + std::to_string(image.height);
-    if (kind != NetpbmKind::Pam)
-        return (kind == NetpbmKind::Pgm ? "P5\n" : "P6\n") + size + "\n255\n";
-    const char* tupleType = image.channels == 1   ? "GRAYSCALE"
-                            : image.channels == 3 ? "RGB"
-                                                  : "RGB_ALPHA";
-    return "P7\nWIDTH " + std::to_string(image.width) + "\nHEIGHT " + std::to_string(image.height) +
-           "\nDEPTH " + std::to_string(image.channels) + "\nMAXVAL 255\nTUPLTYPE " + tupleType +
-           "\nENDHDR\n";
-}
-
-void WriteNetpbm(FileHandle& file, const Image& image, NetpbmKind kind)
-{
-    const std::string header = HeaderText(image, kind);
-    file.WriteAll(header.data(), header.size());
-    // Image rows are packed, exactly as the file holds them.
-    file.WriteAll(image.pixels.get(), image.Bytes());
 }

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <utility>
 
+#include "base/host_error.h"
 #include "base/text_util.h"
-#include "image/codecs/codec_support.h"
 #include "image/codecs/metadata/tiff_directory.h"
 
 // A one-inch figure converted to a whole number per metre is off by at most

@@ -292,8 +292,14 @@ class IfdReader
     uint64_t m_makerNoteAt = 0;
 };
 
+// True when the bytes begin as a JPEG does (its start-of-image marker).
+bool IsJpeg(const std::vector<uint8_t>& bytes)
+{
+    return bytes.size() >= 2 && bytes[0] == 0xFF && bytes[1] == 0xD8;
+}
+
 // The thumbnail's directory with its JPEG, or nothing: a thumbnail of
-// another kind (strips of pixels) is not carried.
+// another kind (strips of pixels, or bytes that are no JPEG) is not carried.
 void ReadThumbnail(IfdReader& reader, uint32_t at, ExifTree* tree)
 {
     std::unique_ptr<Ifd> ifd = reader.Read(at, IfdKind::Thumbnail, 0);
@@ -302,6 +308,13 @@ void ReadThumbnail(IfdReader& reader, uint32_t at, ExifTree* tree)
         !IntegerOf(*tree, ifd->Find(kTagThumbnailLength), &length) || length == 0 ||
         !reader.ReadValue(offset, length, &tree->thumbnailJpeg))
         return;
+    if (!IsJpeg(tree->thumbnailJpeg)) {
+        tree->thumbnailJpeg.clear();
+        return;
+    }
+    // The writer puts the JPEG's 32-bit offset in the entry: a SHORT one
+    // becomes the LONG that readers of the block expect there.
+    SetInteger(*tree, *ifd->Find(kTagThumbnailOffset), kTypeLong, offset);
     tree->thumbnail = std::move(ifd);
 }
 
