@@ -1,6 +1,7 @@
 // fxhost's exit codes and the one error type its units throw: a message for
 // the user's one-line report and the exit code it leads to; the errors and
-// warnings of reading and writing files.
+// warnings of reading and writing files, and the excerpts of file text they
+// quote.
 #pragma once
 
 #include <stdexcept>
@@ -46,3 +47,12 @@ bool SaysOutOfMemory(const std::string& message);
 
 // One line on stderr about the input that does not stop the run.
 void Warn(const std::string& message);
+
+// How many characters of a file's text a message shows.
+const size_t kFileTextExcerpt = 40;
+// Text read from a file, made safe to show on any terminal: at most
+// kFileTextExcerpt characters of it (then "..."), with control characters,
+// the backslash and bytes that are not UTF-8 written as "\x1b" and "\\".
+std::string FileTextExcerpt(const std::string& text);
+// "'<excerpt>'": FileTextExcerpt in quotes, for messages.
+std::string QuotedFileText(const std::string& text);

@@ -30,14 +30,6 @@ std::vector<std::string> BlankSeparatedFields(const std::string& text);
 std::string SystemMessage(unsigned long error);
 // "'<path>'" in UTF-8, for messages that name a file.
 std::string Quoted(const std::wstring& path);
-// How many characters of a file's text a message shows.
-const size_t kFileTextExcerpt = 40;
-// Text read from a file, made safe to show on any terminal: at most
-// kFileTextExcerpt characters of it (then "..."), with control characters,
-// the backslash and bytes that are not UTF-8 written as "\x1b" and "\\".
-std::string FileTextExcerpt(const std::string& text);
-// "'<excerpt>'": FileTextExcerpt in quotes, for messages.
-std::string QuotedFileText(const std::string& text);
 // One argument of a command line, quoted where it needs to be so that the
 // C runtime's parser gives it back as it is.
 std::wstring CommandLineArgument(const std::wstring& arg);

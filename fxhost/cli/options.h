@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "base/geometry.h"
+#include "image/geometry.h"
 
 enum class Command { Help, Version, Apply, Query, List, Edit, Register, Unregister };
 

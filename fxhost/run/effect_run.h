@@ -10,7 +10,7 @@
 
 #include <fx/host_records.h>
 
-#include "base/geometry.h"
+#include "image/geometry.h"
 #include "image/image.h"
 #include "run/effect_module.h"
 

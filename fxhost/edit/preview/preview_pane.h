@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-#include "base/geometry.h"
+#include "image/geometry.h"
 #include "image/image.h"
 #include "run/effect_run.h"
 
