@@ -83,6 +83,8 @@ TEST(FxhostDiskFull, AFullDiskFailsTheWriteWithOneLineAndLeavesEveryFileAsItWas)
         {L"bits.pgm", L"out.png", L"FXHOST_THREADS=4", "1-bit grey PNG"},
         // The same failure in another writer reads the same.
         {L"noise.pam", L"out.ppm", L"FXHOST_THREADS=4", "PPM"},
+        // Strips compressed on several threads, written through libtiff.
+        {L"noise.pam", L"out.tif", L"FXHOST_THREADS=4", "TIFF in strips"},
     };
     const Room rooms[] = {Room::Nothing,     Room::InHeader,       Room::InPixels,
                           Room::InLastChunk, Room::AllButLastByte, Room::All};
