@@ -85,8 +85,9 @@ static const char kApplyOptions[] =
     "                       (DIR is created if missing; its parent must exist)\n"
     "  --format EXT         with -o: write DIR/STEM.EXT, EXT the extension of an\n"
     "                       output format (default: the input's own name)\n"
-    "  -j, --jobs N         with -o: N worker processes (default: the processors\n"
-    "                       the machine runs at once, or FX_CPU_QUOTA if smaller)\n";
+    "  -j, --jobs N         with -o: N worker processes (default: at most the\n"
+    "                       processors the machine runs at once, or FX_CPU_QUOTA\n"
+    "                       if smaller, as few as take the files in as many rounds)\n";
 
 static const char kBatch[] =
     "With -o DIR every INPUT is rendered with the same options, by worker processes\n"

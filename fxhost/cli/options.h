@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "image/geometry.h"
+#include "image/image.h"
 
 enum class Command { Help, Version, Apply, Query, List, Edit, Register, Unregister };
 

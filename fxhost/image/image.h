@@ -1,6 +1,6 @@
-// Images in memory: packed rows of 8-bit channels in file order (grey; R,G,B;
-// R,G,B,A), with the size limits of a 32-bit process checked before any
-// allocation.
+// Images in memory, and places in them: packed rows of 8-bit channels in
+// file order (grey; R,G,B; R,G,B,A), with the size limits of a 32-bit
+// process checked before any allocation.
 #pragma once
 
 #include <cstddef>
@@ -9,6 +9,15 @@
 #include <string>
 
 struct ImageMetadata;
+
+// Places in a picture: the effect rectangle and a pixel.
+struct EffectRect {
+    int32_t left, top, right, bottom; // inclusive
+};
+
+struct PicturePoint {
+    int32_t x, y; // picture pixels
+};
 
 // Pixel memory comes whole pages at a time from the system, so that a writer
 // done with the first rows of a picture can give their memory back while it

@@ -10,7 +10,6 @@
 
 #include <fx/host_records.h>
 
-#include "image/geometry.h"
 #include "image/image.h"
 #include "run/effect_module.h"
 

@@ -95,12 +95,23 @@ static inline __m128i Load4(const uint8_t* p)
     return _mm_cvtsi32_si128((int)v);
 }
 
-// Three bytes, without reading a fourth that may lie past the frame.
-static inline __m128i Load3(const uint8_t* p)
+// The 3-byte pixel at p and its right neighbour, read as the six bytes from
+// p on in two overlapping 4-byte loads: every window is two columns wide, so
+// they are always the window's own memory, even where the neighbour itself is
+// not used. The left pixel's fourth byte (the neighbour's first) is its junk
+// channel.
+static inline void LoadPair3(const uint8_t* p, __m128i* left, __m128i* right)
 {
-    uint16_t low;
-    memcpy(&low, p, 2);
-    return _mm_cvtsi32_si128((int)(low | (uint32_t)p[2] << 16));
+    *left = Load4(p);
+    *right = _mm_srli_epi32(Load4(p + 2), 8);
+}
+
+// Writes the three channels of a blended 3-byte pixel, and nothing beyond.
+static inline void Store3(uint32_t v, uint8_t* destination)
+{
+    const uint16_t low = (uint16_t)v;
+    memcpy(destination, &low, 2);
+    destination[2] = (uint8_t)(v >> 16);
 }
 
 // Blends the k channels: p0 addresses (ix, iy), p1 (ix, y1), each right
@@ -114,10 +125,14 @@ static inline void Blend(const BilinearWeights& w, const uint8_t* p0, const uint
         const uint32_t v = BlendQuad(w, Load4(p0), Load4(p0 + o), Load4(p1), Load4(p1 + o));
         memcpy(destination, &v, 4);
     } else {
-        const uint32_t v = BlendQuad(w, Load3(p0), Load3(p0 + o), Load3(p1), Load3(p1 + o));
-        destination[0] = (uint8_t)v;
-        destination[1] = (uint8_t)(v >> 8);
-        destination[2] = (uint8_t)(v >> 16);
+        __m128i q00, q10, q01, q11;
+        LoadPair3(p0, &q00, &q10);
+        LoadPair3(p1, &q01, &q11);
+        if (!o) {
+            q10 = q00;
+            q11 = q01;
+        }
+        Store3(BlendQuad(w, q00, q10, q01, q11), destination);
     }
 }
 

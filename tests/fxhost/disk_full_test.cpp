@@ -87,6 +87,8 @@ TEST(FxhostDiskFull, AFullDiskFailsTheWriteWithOneLineAndLeavesEveryFileAsItWas)
         // libjpeg's buffer goes out in large pieces: the disk fills within one.
         {L"noise.pam", L"out.jpg", L"FXHOST_THREADS=4", "RGB JPEG"},
         {L"bits.pgm", L"out.jpg", L"FXHOST_THREADS=4", "grey JPEG"},
+        // Strips compressed on several threads, written through libtiff.
+        {L"noise.pam", L"out.tif", L"FXHOST_THREADS=4", "TIFF in strips"},
     };
     const Room rooms[] = {Room::Nothing,     Room::InHeader,       Room::InPixels,
                           Room::InLastChunk, Room::AllButLastByte, Room::All};

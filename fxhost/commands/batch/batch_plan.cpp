@@ -135,15 +135,31 @@ static int MachineProcessors()
     return info.dwNumberOfProcessors > 0 ? (int)info.dwNumberOfProcessors : 1;
 }
 
+// The processors a batch may keep busy: the machine's, or FX_CPU_QUOTA when
+// that is smaller.
+static int UsableProcessors()
+{
+    const int machine = MachineProcessors();
+    const int quota = QuotaProcessors();
+    return quota > 0 && quota < machine ? quota : machine;
+}
+
+// The fewest workers that take the files in as few rounds as the processors
+// do: 32 files on 15 processors take three rounds either way, and 11 workers
+// make them 11, 11 and 10 files, where 15 would leave 13 workers idle while
+// the last 2 files finish.
+static int EvenRoundsWorkers(size_t files)
+{
+    const size_t processors = (size_t)UsableProcessors();
+    const size_t rounds = (files + processors - 1) / processors;
+    return rounds ? (int)((files + rounds - 1) / rounds) : 1;
+}
+
 int WorkerCount(const ApplyOptions& options, size_t files)
 {
     int count = options.jobs.value_or(0);
-    if (count <= 0) {
-        count = MachineProcessors();
-        const int quota = QuotaProcessors();
-        if (quota > 0 && quota < count)
-            count = quota;
-    }
+    if (count <= 0)
+        count = EvenRoundsWorkers(files);
     if ((size_t)count > files)
         count = (int)files;
     return count < 1 ? 1 : count;

@@ -20,6 +20,7 @@ struct BatchJob {
 std::vector<BatchJob> PlanBatch(const ApplyOptions& options);
 // Creates the output folder when it does not exist; throws a usage HostError.
 void CreateOutputFolder(const std::wstring& folder);
-// The number of workers: -j, else the processors the machine runs at once,
-// or FX_CPU_QUOTA when that is smaller; never more than the files.
+// The number of workers: -j, else at most the processors the machine runs at
+// once (or FX_CPU_QUOTA when that is smaller), as few as take the files in
+// the same number of rounds; never more than the files.
 int WorkerCount(const ApplyOptions& options, size_t files);

@@ -4,7 +4,6 @@
 
 #include <windows.h>
 
-#include "image/geometry.h"
 #include "image/image.h"
 
 // The size of a width x height picture scaled to fit the box: the shape

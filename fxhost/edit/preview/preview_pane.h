@@ -12,7 +12,6 @@
 #include <optional>
 #include <string>
 
-#include "image/geometry.h"
 #include "image/image.h"
 #include "run/effect_run.h"
 

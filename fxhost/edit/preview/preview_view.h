@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-#include "image/geometry.h"
+#include "image/image.h"
 
 // The picture pixels the 100 % view shows in a box: the box's size (no more
 // than the picture's), centred on the centre as far as the picture allows.

@@ -20,16 +20,14 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
-#include "base/environment.h"
 #include "base/file_error.h"
 #include "base/row_progress.h"
 #include "base/stop_request.h"
 #include "base/text_util.h"
+#include "image/codec_threads.h"
 #include "image/codecs/codec_support.h"
 #include "image/codecs/metadata/metadata.h"
 #include "image/file_handle.h"
@@ -672,43 +670,10 @@ void CompressBand(const BandSource& source, int band, CompressedBand& result) no
     }
 }
 
-// Threads that are joined when the guard goes, on every way out.
-struct JoinedThreads {
-    std::vector<std::thread> threads;
-    ~JoinedThreads()
-    {
-        for (std::thread& thread : threads)
-            thread.join();
-    }
-};
-
-// Compresses the bands from start, one into each element of done: the first
-// on this thread, each other one on a thread of its own while threads can be
-// started, the rest here. Every thread is joined before it returns.
-void CompressBands(const BandSource& source, int start, std::vector<CompressedBand>& done)
-{
-    const int count = (int)done.size();
-    JoinedThreads workers;
-    workers.threads.reserve(count);
-    int here = count; // the first band left to this thread
-    for (int i = 1; i < count && here == count; ++i) {
-        try {
-            workers.threads.emplace_back(
-                [&source, &done, start, i] { CompressBand(source, start + i, done[i]); });
-        } catch (const std::system_error&) {
-            here = i;
-        } catch (const std::bad_alloc&) {
-            here = i;
-        }
-    }
-    CompressBand(source, start, done[0]);
-    for (int i = here; i < count; ++i)
-        CompressBand(source, start + i, done[i]);
-}
-
 // The PNG's bytes go straight into the output's handle (OutputSink):
 // libpng hands on whole chunks or their pieces, the banded writer chunks of
 // up to kIdatBytes, so no buffer of its own is needed.
+
 
 // libpng's writer: a refused write ends the step as libpng's own file
 // writer does, by its error.
@@ -781,17 +746,6 @@ class IdatWriter
     std::vector<uint8_t> m_pending;
 };
 
-// The threads the bands are compressed on: FXHOST_THREADS when it is set,
-// else the processors, at most 16.
-int BandThreads()
-{
-    const std::optional<double> asked = EnvironmentNumber(L"FXHOST_THREADS");
-    if (asked && *asked >= 1)
-        return (int)std::min(*asked, 64.0);
-    const unsigned count = std::thread::hardware_concurrency();
-    return (int)std::max(1u, std::min(16u, count));
-}
-
 [[noreturn]] void FailBand(const std::wstring& shownPath, const CompressedBand& band)
 {
     if (band.noMemory)
@@ -814,7 +768,7 @@ void WriteBandedPixels(OutputSink& sink, const Image& image, const PngPlan& plan
     source.adaptive = plan.colourType != PNG_COLOR_TYPE_PALETTE;
     source.rowsPerBand = (int)std::max<size_t>(1, kBandBytes / (source.rowBytes + 1));
     const int bands = source.Bands();
-    const int threads = BandThreads();
+    const int threads = CodecThreads();
     static const uint8_t kZlibHeader[2] = {0x78, 0x9C}; // deflate, 32 KiB window
     IdatWriter idat(sink, shownPath);
     idat.Add(kZlibHeader, sizeof kZlibHeader);
@@ -822,7 +776,7 @@ void WriteBandedPixels(OutputSink& sink, const Image& image, const PngPlan& plan
     for (int start = 0; start < bands; start += threads) {
         ThrowIfStopped();
         std::vector<CompressedBand> done(std::min(threads, bands - start));
-        CompressBands(source, start, done);
+        RunParts((int)done.size(), [&](int i) { CompressBand(source, start + i, done[i]); });
         for (const CompressedBand& band : done) {
             if (band.failed)
                 FailBand(shownPath, band);

@@ -7,19 +7,25 @@
 
 #include <tiffio.h>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <new>
 #include <vector>
 
+#include "base/file_error.h"
 #include "base/row_progress.h"
 #include "base/stop_request.h"
 #include "base/text_util.h"
+#include "image/codec_threads.h"
 #include "image/codecs/codec_support.h"
 #include "image/codecs/metadata/exif_ifd.h"
 #include "image/codecs/metadata/metadata.h"
+#include "image/file_handle.h"
 
 // Written strips hold about this many bytes: large enough for Deflate to
 // find its matches, small enough to be cheap to hold.
@@ -95,6 +101,12 @@ class TiffHandle
 {
   public:
     TiffHandle(FILE* file, const char* mode)
+        : TiffHandle((thandle_t)file, mode, ReadProc, WriteProc, SeekProc, SizeProc)
+    {
+    }
+    // Over a client of libtiff's own with its procedures.
+    TiffHandle(thandle_t client, const char* mode, TIFFReadWriteProc read, TIFFReadWriteProc write,
+               TIFFSeekProc seek, TIFFSizeProc size)
     {
         TIFFSetErrorHandler(nullptr);
         TIFFSetWarningHandler(nullptr);
@@ -103,8 +115,8 @@ class TiffHandle
             return;
         TIFFOpenOptionsSetErrorHandlerExtR(options, OnTiffError, &m_report);
         TIFFOpenOptionsSetWarningHandlerExtR(options, OnTiffWarning, nullptr);
-        m_tiff = TIFFClientOpenExt("fxhost", mode, (thandle_t)file, ReadProc, WriteProc, SeekProc,
-                                   CloseProc, SizeProc, MapProc, UnmapProc, options);
+        m_tiff = TIFFClientOpenExt("fxhost", mode, client, read, write, seek, CloseProc, size,
+                                   MapProc, UnmapProc, options);
         TIFFOpenOptionsFree(options);
     }
     ~TiffHandle()
@@ -582,6 +594,151 @@ void SetTags(TIFF* tiff, const Image& image, const ImageMetadata& m, const ExifF
         TIFFSetField(tiff, TIFFTAG_GPSIFD, (uint64_t)0);
 }
 
+// libtiff's bytes go straight into the output's handle when it writes,
+// through the writers' one sink (OutputSink), which keeps the first refused
+// write's error for the message.
+
+tmsize_t SinkRead(thandle_t client, void* buffer, tmsize_t size)
+{
+    DWORD got = 0;
+    if (size < 0 || size > 0x7FFFFFFF ||
+        !ReadFile(((OutputSink*)client)->file, buffer, (DWORD)size, &got, nullptr))
+        return -1;
+    return (tmsize_t)got;
+}
+
+tmsize_t SinkWrite(thandle_t client, void* buffer, tmsize_t size)
+{
+    if (size < 0)
+        return -1;
+    return PutOutputBytes(*(OutputSink*)client, buffer, (size_t)size) ? size : -1;
+}
+
+toff_t SinkSeek(thandle_t client, toff_t offset, int whence)
+{
+    // SEEK_SET, SEEK_CUR and SEEK_END are FILE_BEGIN, FILE_CURRENT and FILE_END.
+    LARGE_INTEGER distance, at;
+    distance.QuadPart = (LONGLONG)offset;
+    if (!SetFilePointerEx(((OutputSink*)client)->file, distance, &at, (DWORD)whence))
+        return (toff_t)-1;
+    return (toff_t)at.QuadPart;
+}
+
+toff_t SinkSize(thandle_t client)
+{
+    LARGE_INTEGER size;
+    return GetFileSizeEx(((OutputSink*)client)->file, &size) ? (toff_t)size.QuadPart : 0;
+}
+
+// One strip compressed, or why it could not be.
+struct CompressedStrip {
+    std::vector<uint8_t> bytes;
+    bool failed = false;
+    bool noMemory = false; // the failure was memory running out
+};
+
+// A deflate stream, ended however its strip's work ends.
+struct DeflateStream {
+    z_stream z;
+    bool open = false;
+    ~DeflateStream()
+    {
+        if (open)
+            deflateEnd(&z);
+    }
+};
+
+// The horizontal predictor on one row of 8-bit samples: each sample less
+// the same sample of the pixel before it, the first pixel as it is.
+void DifferenceRow(const uint8_t* row, size_t bytes, int channels, uint8_t* out)
+{
+    const size_t first = std::min(bytes, (size_t)channels);
+    memcpy(out, row, first);
+    for (size_t i = first; i < bytes; ++i)
+        out[i] = (uint8_t)(row[i] - row[i - channels]);
+}
+
+// The strip's rows as libtiff's Deflate codec writes them with the
+// horizontal predictor: every row differenced, then the strip deflated as
+// one zlib stream at zlib's default level. The stream is ended on every way
+// out.
+void CompressStripInto(const Image& image, int rowsPerStrip, int strip, CompressedStrip& result)
+{
+    const int first = strip * rowsPerStrip;
+    const int last = std::min(image.height, first + rowsPerStrip);
+    std::vector<uint8_t> data((size_t)(last - first) * image.stride);
+    for (int y = first; y < last; ++y)
+        DifferenceRow(image.Row(y), image.stride, image.channels,
+                      data.data() + (size_t)(y - first) * image.stride);
+    DeflateStream stream;
+    z_stream& z = stream.z;
+    memset(&z, 0, sizeof z);
+    const int init = deflateInit(&z, Z_DEFAULT_COMPRESSION);
+    if (init != Z_OK) {
+        result.failed = true;
+        result.noMemory = init == Z_MEM_ERROR;
+        return;
+    }
+    stream.open = true;
+    result.bytes.resize(deflateBound(&z, data.size()));
+    z.next_in = data.data();
+    z.avail_in = (uInt)data.size();
+    z.next_out = result.bytes.data();
+    z.avail_out = (uInt)result.bytes.size();
+    result.failed = deflate(&z, Z_FINISH) != Z_STREAM_END;
+    result.bytes.resize(result.bytes.size() - z.avail_out);
+}
+
+// Compresses one strip into result. Nothing escapes, as it may run on a
+// thread of its own: running out of memory marks the strip failed.
+void CompressStrip(const Image& image, int rowsPerStrip, int strip,
+                   CompressedStrip& result) noexcept
+{
+    try {
+        CompressStripInto(image, rowsPerStrip, strip, result);
+    } catch (const std::bad_alloc&) {
+        result.bytes = std::vector<uint8_t>();
+        result.failed = true;
+        result.noMemory = true;
+    }
+}
+
+[[noreturn]] void FailStrip(const std::wstring& shownPath, const CompressedStrip& strip)
+{
+    if (strip.noMemory)
+        FailWrite(shownPath, kNoMemoryToWrite, true);
+    FailWrite(shownPath, "zlib could not compress the pixels");
+}
+
+// Writes the picture's strips in order, as many compressed at once as there
+// are codec threads; the strips are fixed by the rows per strip alone, so
+// the file is the same on any number of threads. False when libtiff
+// refused a strip; throws a HostError naming the file for a strip that
+// could not be compressed.
+bool WriteStrips(TIFF* tiff, const Image& image, const std::wstring& shownPath)
+{
+    uint32_t rowsPerStrip = 1;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    const int rows = (int)std::max<uint32_t>(1, std::min<uint32_t>(rowsPerStrip, image.height));
+    const int strips = (image.height + rows - 1) / rows;
+    const int threads = CodecThreads();
+    for (int start = 0; start < strips; start += threads) {
+        ThrowIfStopped();
+        std::vector<CompressedStrip> done(std::min(threads, strips - start));
+        RunParts((int)done.size(), [&](int i) { CompressStrip(image, rows, start + i, done[i]); });
+        for (size_t i = 0; i < done.size(); ++i) {
+            if (done[i].failed)
+                FailStrip(shownPath, done[i]);
+            if (TIFFWriteRawStrip(tiff, (uint32_t)(start + i), done[i].bytes.data(),
+                                  (tmsize_t)done[i].bytes.size()) < 0)
+                return false;
+        }
+        ReportRows(std::min<int64_t>((int64_t)(start + (int)done.size()) * rows, image.height),
+                   image.height);
+    }
+    return true;
+}
+
 } // namespace
 
 void WriteTiffFile(HANDLE target, const std::wstring& shownPath, const Image& image)
@@ -590,26 +747,24 @@ void WriteTiffFile(HANDLE target, const std::wstring& shownPath, const Image& im
     const ImageMetadata& m = image.metadata ? *image.metadata : kNone;
     const ExifForTiff exif = ReadExifForTiff(m.exif, shownPath);
     StdioFile file = StdioFile::Over(target, shownPath);
-    // The predictor works in place: each row is handed over in a copy.
-    std::vector<uint8_t> row(image.stride);
+    OutputSink sink = {target, 0};
     bool written;
     std::string message;
     {
-        // The EXIF block's byte order, so that its values need no turning round.
-        TiffHandle handle(file.Get(), exif.order == 'M' ? "wb" : "wl");
+        // The EXIF block's byte order, so that its directories copy as they are.
+        TiffHandle handle((thandle_t)&sink, exif.order == 'M' ? "wb" : "wl", SinkRead, SinkWrite,
+                          SinkSeek, SinkSize);
         TIFF* tiff = handle.Get();
         written = tiff != nullptr;
         if (written) {
             SetTags(tiff, image, m, exif);
-            for (int y = 0; written && y < image.height; ++y) {
-                memcpy(row.data(), image.Row(y), image.stride);
-                written = TIFFWriteScanline(tiff, row.data(), (uint32_t)y, 0) >= 0;
-                ReportRows(y + 1, image.height);
-            }
-            written = written && TIFFWriteDirectory(tiff) && TIFFFlush(tiff);
+            written =
+                WriteStrips(tiff, image, shownPath) && TIFFWriteDirectory(tiff) && TIFFFlush(tiff);
         }
         message = handle.Message();
     }
+    if (sink.error)
+        FailWrite(shownPath, FileErrorText(sink.error));
     if (written && (exif.hasExif || exif.hasGps) && !AppendExifToTiff(file.Get(), exif))
         FailWrite(shownPath, "its EXIF directory could not be written (" +
                                  SystemMessage(GetLastError()) + ")");

@@ -3,7 +3,8 @@
 // palette and RGB with or without alpha directly and other photometric
 // kinds (CMYK, YCbCr, Lab...) through libtiff's RGBA reader; the orientation
 // tag is applied. Written as one Deflate-compressed page with the
-// horizontal predictor.
+// horizontal predictor, its strips compressed on several threads (the file
+// is the same on any number).
 #pragma once
 
 #include <windows.h>

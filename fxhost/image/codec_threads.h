@@ -1,0 +1,15 @@
+// The threads a writer compresses its parts of a picture on: how many, and
+// running the parts on them so that every thread is joined on every way out.
+#pragma once
+
+#include <functional>
+
+// The threads for compressing one picture's parts: FXHOST_THREADS when it is
+// set, else the processors, at most 16.
+int CodecThreads();
+
+// Runs part(0) to part(count - 1): the first on this thread, each other one
+// on a thread of its own while threads can be started (for want of memory
+// too), the rest on this thread after the first. Every thread is joined
+// before it returns. part must not throw: it may run on a thread of its own.
+void RunParts(int count, const std::function<void(int)>& part);
