@@ -10,13 +10,13 @@
 #include "base/text_util.h"
 #include "image/image.h"
 
-static const unsigned kPngMetadata = kMetadataIcc | kMetadataExif | kMetadataXmp |
+static const unsigned kPngMetadata = kMetadataIcc | kMetadataExif | kMetadataXmp | kMetadataIptc |
                                      kMetadataResolution | kMetadataTexts | kMetadataColour |
                                      kMetadataComment;
-static const unsigned kJpegMetadata =
-    kMetadataIcc | kMetadataExif | kMetadataXmp | kMetadataResolution | kMetadataComment;
+static const unsigned kJpegMetadata = kMetadataIcc | kMetadataExif | kMetadataXmp | kMetadataIptc |
+                                      kMetadataResolution | kMetadataComment;
 static const unsigned kTiffMetadata =
-    kMetadataIcc | kMetadataExif | kMetadataXmp | kMetadataResolution;
+    kMetadataIcc | kMetadataExif | kMetadataXmp | kMetadataIptc | kMetadataResolution;
 
 static const FormatInfo kFormats[] = {
     {ImageFormat::Png, "PNG", "PNG", "", {L"png"}, true, kAnyChannels, false, true, kPngMetadata},
@@ -216,9 +216,13 @@ static std::string MetadataText(unsigned metadata)
         unsigned kind;
         const char* name;
     } kNames[] = {
-        {kMetadataIcc, "ICC profile"}, {kMetadataExif, "EXIF"},
-        {kMetadataXmp, "XMP"},         {kMetadataResolution, "resolution"},
-        {kMetadataTexts, "texts"},     {kMetadataColour, "gAMA cHRM sRGB"},
+        {kMetadataIcc, "ICC profile"},
+        {kMetadataExif, "EXIF"},
+        {kMetadataXmp, "XMP"},
+        {kMetadataIptc, "IPTC"},
+        {kMetadataResolution, "resolution"},
+        {kMetadataTexts, "texts"},
+        {kMetadataColour, "gAMA cHRM sRGB"},
         {kMetadataComment, "comment"},
     };
     std::string text;

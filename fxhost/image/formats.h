@@ -18,6 +18,7 @@ enum MetadataKind : unsigned {
     kMetadataTexts = 1u << 4,      // PNG text chunks
     kMetadataColour = 1u << 5,     // PNG gAMA, cHRM and sRGB chunks
     kMetadataComment = 1u << 6,    // a comment (JPEG COM, PNG "Comment")
+    kMetadataIptc = 1u << 7,       // the IPTC record
 };
 
 // Bit c of FormatInfo::channels: the format stores pictures of c channels.

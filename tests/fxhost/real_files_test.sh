@@ -4,8 +4,9 @@
 # exiftool and a few lines of Python; each row of the table below renders
 # one input into one output format and checks what the output must hold:
 # the picture upright, the profile byte for byte, the resolution, the EXIF
-# and XMP tags, the PNG chunks and colour type, the JPEG quality, the size
-# against ImageMagick's, the warnings. The checks read the output with
+# and XMP tags, the IPTC record byte for byte and its values, the PNG
+# chunks and colour type, the JPEG quality, the size against ImageMagick's,
+# the warnings. The checks read the output with
 # ImageMagick and exiftool, which share no code with fxhost's writers.
 set -uo pipefail
 ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -110,6 +111,46 @@ for damage in ('good', 'loop', 'empty', 'offset0'):
 EOF
 }
 
+# IPTC records made by exiftool in a JPEG, a TIFF of each byte order, a
+# TIFF whose record of odd size it pads to a whole LONG, and a PNG (a hex
+# text of image resources there); and image resource blocks made
+# byte by byte around the JPEG's record: after other resources (one with an
+# odd name, one of odd size: both padded), a 0x0404 resource that runs past
+# the block's end, and a PNG whose record's last dataset runs past its end.
+make_iptc_fixtures() {
+  local tags=(-IPTC:Keywords=alpha -IPTC:Keywords=beta -IPTC:CodedCharacterSet=UTF8
+    "-IPTC:Caption-Abstract=Wellen über dem See" -IPTC:By-line=FxCam)
+  cp photo444.jpg iptc.jpg
+  convert photo.png -compress lzw iptc.tif
+  convert photo.png -compress lzw -endian MSB iptc-msb.tif
+  cp photo.png iptc.png
+  for f in iptc.jpg iptc.tif iptc-msb.tif iptc.png; do
+    exiftool -q -q -overwrite_original "${tags[@]}" "$f"
+  done
+  convert photo.png -compress lzw iptc-padded.tif
+  exiftool -q -overwrite_original -IPTC:Keywords=abc iptc-padded.tif
+  exiftool -b -IPTC iptc.jpg >iptc.record
+  python3 - <<'PY'
+import struct, zlib
+record, jpeg, png = open('iptc.record', 'rb').read(), open('photo444.jpg', 'rb').read(), open('photo.png', 'rb').read()
+def resource(rid, name, data):
+    named = bytes([len(name)]) + name + (b'\0' if len(name) % 2 == 0 else b'')
+    return b'8BIM' + struct.pack('>H', rid) + named + struct.pack('>I', len(data)) + data + (b'\0' if len(data) % 2 else b'')
+def with_app13(resources, name):
+    body = b'Photoshop 3.0\0' + resources
+    open(name, 'wb').write(jpeg[:2] + b'\xff\xed' + struct.pack('>H', 2 + len(body)) + body + jpeg[2:])
+with_app13(resource(0x03ED, b'abc', bytes(16)) + resource(0x0428, b'', b'xyz') + resource(0x0404, b'', record) +
+           resource(0x040B, b'', b'https://example.invalid/'), 'iptc-resources.jpg')
+with_app13(resource(0x03ED, b'', bytes(16)) + b'8BIM\x04\x04\0\0\x7f\xff\xff\xf0' + record, 'iptc-overrun.jpg')
+bad = record + b'\x1c\x02\x78\x01\x00short'
+block = resource(0x0404, b'', bad)
+text = b'\nIPTC profile\n%8d\n' % len(block) + block.hex().encode() + b'\n'
+data = b'Raw profile type iptc\0' + text
+chunk = struct.pack('>I', len(data)) + b'tEXt' + data + struct.pack('>I', zlib.crc32(b'tEXt' + data))
+open('iptc-bad-dataset.png', 'wb').write(png[:33] + chunk + png[33:])
+PY
+}
+
 # The pictures: a noisy colour gradient is photo-like, the 4:4:4 JPEGs decode alike in every
 # decoder, so fxhost's pixels can be compared with ImageMagick's.
 make_fixtures() {
@@ -187,6 +228,7 @@ make_fixtures() {
   exiftool -q -overwrite_original "-ICC_Profile<=cmyk.icc" cmyk-profile.tif
   convert -size 40x30 gradient:red-blue -colorspace CMYK -depth 16 cmyk16.tif
   make_exif_fixtures
+  make_iptc_fixtures
   # Netpbm headers with comments right after the magic number, the numbers
   # and the maxval (one of them closed by a carriage return).
   printf 'P5#after the magic\n4#w\n2#h\n255#after the maxval\nABCDEFGH' >comments.pgm
@@ -244,12 +286,14 @@ check_tag() {
 # exiftool finds nothing wrong with the output's structure, nor does
 # ImageMagick reading it. What exiftool asks of the content is no fault of
 # fxhost's and is let pass: tags that an EXIF block lacks, the EXIF-only
-# tags in a TIFF, and Deflate, fxhost's TIFF compression, which is not
-# among those of baseline TIFF.
+# tags in a TIFF, Deflate, fxhost's TIFF compression, which is not among
+# those of baseline TIFF, and the IPTC tag typed UNDEFINED, as libtiff
+# writes it (older writers typed it LONG; readers take either).
 check_valid() {
   local found
   found=$(exiftool -validate -warning -a -s3 "$1" | grep -v -e '^[0-9]* Warnings\{0,1\}\( (.*)\)\{0,1\}$' -e '^OK$' \
-    -e 'Missing required' -e 'is not allowed in TIFF' -e 'Invalid value for IFD0 tag 0x0103 Compression')
+    -e 'Missing required' -e 'is not allowed in TIFF' -e 'Invalid value for IFD0 tag 0x0103 Compression' \
+    -e 'Non-standard format (undef) for IFD0 0x83bb IPTC-NAA')
   [ -z "$found" ] || echo "exiftool -validate: $(paste -sd'|' <<<"$found")"
   identify -regard-warnings "$1" >/dev/null 2>"$1.identify" || echo "identify: $(head -c 300 "$1.identify")"
 }
@@ -266,6 +310,30 @@ check_no_exif() {
   local found
   found=$(exiftool -s -ExifIFD:all -IFD0:Make "$1")
   [ -z "$found" ] || echo "it holds EXIF: $(head -3 <<<"$found" | paste -sd'|')"
+}
+
+# The output's IPTC record is the argument's, byte for byte, as exiftool
+# takes it out of each.
+check_iptc() {
+  exiftool -b -IPTC "$1" >"$1.iptc" 2>/dev/null
+  exiftool -b -IPTC "$2" >"$1.iptc-want" 2>/dev/null
+  [ -s "$1.iptc-want" ] || { echo "$2 holds no IPTC record to compare with"; return; }
+  cmp -s "$1.iptc" "$1.iptc-want" ||
+    echo "its IPTC record ($(stat -c %s "$1.iptc") bytes) is not that of $2 ($(stat -c %s "$1.iptc-want") bytes)"
+}
+
+# The output holds no IPTC record, as exiftool or ImageMagick read it.
+check_no_iptc() {
+  exiftool -b -IPTC "$1" >"$1.iptc" 2>/dev/null
+  [ ! -s "$1.iptc" ] || echo "it holds an IPTC record of $(stat -c %s "$1.iptc") bytes"
+  [ -z "$(identify -format '%[IPTC:2:120]' "$1" 2>/dev/null)" ] || echo "ImageMagick reads a caption in it"
+}
+
+# RECORD:DATASET=VALUE as ImageMagick reads the output's IPTC record.
+check_im_iptc() {
+  local got
+  got=$(identify -format "%[IPTC:${2%%=*}]" "$1" 2>/dev/null)
+  [ "$got" = "${2#*=}" ] || echo "ImageMagick reads IPTC ${2%%=*} as '$got', not '${2#*=}'"
 }
 
 # A PNG's colour type (0 grey, 2 RGB, 3 palette, 4 grey and alpha, 6 RGBA).
@@ -408,6 +476,21 @@ empty exif dir to tiff    exif-empty.jpg  tif   -        valid:-;tag:Make=FxCam
 empty exif dir to png     exif-empty.jpg  png   -        valid:-;tag:Make=FxCam
 first ifd at 0 to jpeg    exif-offset0.png jpg  -        valid:-;no_exif:-;warn:its first directory is at offset 0
 first ifd at 0 to tiff    exif-offset0.jpg tif  -        valid:-;no_exif:-;warn:its first directory is at offset 0
+iptc jpeg to jpeg         iptc.jpg        jpg   -        iptc:iptc.jpg;tag:Keywords=alpha, beta;tag:Caption-Abstract=Wellen über dem See
+iptc jpeg to png          iptc.jpg        png   -        iptc:iptc.jpg;tag:Keywords=alpha, beta;tag:By-line=FxCam;im_iptc:2:120=Wellen über dem See;chunk_once:zTXt
+iptc jpeg to tiff         iptc.jpg        tif   -        iptc:iptc.jpg;tag:Keywords=alpha, beta;tag:CodedCharacterSet=UTF8;im_iptc:2:80=FxCam;valid:-
+iptc tiff to jpeg         iptc.tif        jpg   -        iptc:iptc.tif;tag:Keywords=alpha, beta;im_iptc:2:120=Wellen über dem See
+iptc tiff to png          iptc.tif        png   -        iptc:iptc.tif;tag:Caption-Abstract=Wellen über dem See
+iptc tiff to tiff         iptc.tif        tif   -        iptc:iptc.tif;tag:Keywords=alpha, beta
+iptc msb tiff to jpeg     iptc-msb.tif    jpg   -        iptc:iptc-msb.tif;tag:Keywords=alpha, beta
+iptc padded tiff to png   iptc-padded.tif png   -        iptc:iptc-padded.tif;tag:Keywords=abc
+iptc png to jpeg          iptc.png        jpg   -        iptc:iptc.png;tag:Keywords=alpha, beta
+iptc png to png           iptc.png        png   -        iptc:iptc.png;tag:Caption-Abstract=Wellen über dem See;chunk_once:zTXt
+iptc png to tiff          iptc.png        tif   -        iptc:iptc.png;tag:By-line=FxCam
+iptc among resources      iptc-resources.jpg jpg -       iptc:iptc.jpg;tag:Keywords=alpha, beta;tag:URL=
+iptc among resources, png iptc-resources.jpg png -       iptc:iptc.jpg;tag:Caption-Abstract=Wellen über dem See
+iptc resource overrun     iptc-overrun.jpg png  -        no_iptc:-;warn:the IPTC record of 'iptc-overrun.jpg' cannot be read (a resource runs past
+iptc dataset overrun      iptc-bad-dataset.png jpg -     no_iptc:-;warn:cannot be read (a dataset runs past its end)
 grey bmp stays grey       grey.bmp        png   -        region:40x30+0+0@grey-bmp-read.png;colour_type:0;png_size:-
 grey rle bmp stays grey   grey-rle.bmp    png   -        region:40x30+0+0@grey-rle-bmp-read.png;colour_type:0;png_size:-
 1-bit bmp stays grey      mono.bmp        png   -        region:40x30+0+0@mono-bmp-read.png;colour_type:0;png_size:-
@@ -452,6 +535,9 @@ run_row() {
       valid) problem=$(check_valid "$out") ;;
       format) problem=$(check_format "$out" "$arg") ;;
       no_exif) problem=$(check_no_exif "$out") ;;
+      iptc) problem=$(check_iptc "$out" "$arg") ;;
+      no_iptc) problem=$(check_no_iptc "$out") ;;
+      im_iptc) problem=$(check_im_iptc "$out" "$arg") ;;
       warn)
         expect_warning=1
         if [ -n "$arg" ]; then

@@ -24,6 +24,7 @@
 #include "base/stop_request.h"
 #include "base/text_util.h"
 #include "image/codecs/codec_support.h"
+#include "image/codecs/metadata/iptc_record.h"
 #include "image/codecs/metadata/metadata.h"
 
 static const int kDefaultQuality = 92;
@@ -163,6 +164,24 @@ void TakeMarkers(jpeg_decompress_struct& info, ImageMetadata& metadata)
         metadata.resolution = ExifResolution(metadata.exif);
 }
 
+// The IPTC record of the image resource blocks (APP13 markers with their
+// signature), which a long list of resources continues from one to the next;
+// damage is said naming path.
+std::vector<uint8_t> IptcOf(jpeg_decompress_struct& info, const std::wstring& path)
+{
+    std::vector<uint8_t> resources;
+    bool seen = false;
+    for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next)
+        if (m->marker == JPEG_APP0 + 13 &&
+            StartsWith(m, kResourceBlockSignature, kResourceBlockSignatureSize)) {
+            resources.insert(resources.end(), m->data + kResourceBlockSignatureSize,
+                             m->data + m->data_length);
+            seen = true;
+        }
+    return seen ? IptcFromResources(resources.data(), resources.size(), path)
+                : std::vector<uint8_t>();
+}
+
 void TakeQuality(jpeg_decompress_struct& info, ImageMetadata& metadata)
 {
     const int luma = info.comp_info[0].quant_tbl_no;
@@ -274,6 +293,7 @@ Image ReadJpegFile(FileHandle& input, const ReadOptions& options)
             jpeg_stdio_src(&info, file.Get());
             jpeg_save_markers(&info, JPEG_APP0 + 1, 0xFFFF);
             jpeg_save_markers(&info, JPEG_APP0 + 2, 0xFFFF);
+            jpeg_save_markers(&info, JPEG_APP0 + 13, 0xFFFF);
             jpeg_save_markers(&info, JPEG_COM, 0xFFFF);
             jpeg_read_header(&info, TRUE);
         }))
@@ -281,6 +301,7 @@ Image ReadJpegFile(FileHandle& input, const ReadOptions& options)
 
     auto metadata = std::make_shared<ImageMetadata>();
     TakeMarkers(info, *metadata);
+    metadata->iptc = IptcOf(info, path);
     TakeQuality(info, *metadata);
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     const bool grey = info.num_components == 1;
@@ -333,10 +354,10 @@ void SetDensity(jpeg_compress_struct& info, const Resolution& resolution)
     info.Y_density = (UINT16)std::min(65535.0, r.y + 0.5);
 }
 
-// The APP1 blocks, each with its header, or empty when it has none or it
-// does not fit one marker (said on stderr).
-std::vector<uint8_t> App1Block(const char* header, size_t headerSize, const uint8_t* data,
-                               size_t size, const char* what, const std::wstring& shownPath)
+// A marker's block (EXIF, XMP, the image resources) with its header, or
+// empty when it has none or it does not fit one marker (said on stderr).
+std::vector<uint8_t> MarkerBlock(const char* header, size_t headerSize, const uint8_t* data,
+                                 size_t size, const char* what, const std::wstring& shownPath)
 {
     std::vector<uint8_t> block;
     if (size == 0)
@@ -424,11 +445,16 @@ void WriteJpegFile(HANDLE target, const std::wstring& shownPath, const Image& im
     const bool keepSampling =
         m.jpegQuality != 0 && m.jpegSampling[0] >= 1 && m.jpegSampling[1] >= 1;
     const std::vector<uint8_t> rebuilt = ExifForOutput(m.exif, shownPath);
-    const std::vector<uint8_t> exif = App1Block(kExifHeader, kExifHeaderSize, rebuilt.data(),
-                                                rebuilt.size(), "EXIF block", shownPath);
+    const std::vector<uint8_t> exif = MarkerBlock(kExifHeader, kExifHeaderSize, rebuilt.data(),
+                                                  rebuilt.size(), "EXIF block", shownPath);
     const std::vector<uint8_t> xmp =
-        App1Block(kXmpHeader, kXmpHeaderSize, (const uint8_t*)m.xmp.data(), m.xmp.size(),
-                  "XMP packet", shownPath);
+        MarkerBlock(kXmpHeader, kXmpHeaderSize, (const uint8_t*)m.xmp.data(), m.xmp.size(),
+                    "XMP packet", shownPath);
+    // The record alone: the input's other image resources are not kept.
+    const std::vector<uint8_t> resource = m.iptc.empty() ? m.iptc : IptcResource(m.iptc);
+    const std::vector<uint8_t> iptc =
+        MarkerBlock(kResourceBlockSignature, kResourceBlockSignatureSize, resource.data(),
+                    resource.size(), "IPTC record", shownPath);
     const std::vector<std::string> comments = CommentsOf(m);
     const bool grey = image.channels == 1;
     std::vector<uint8_t> row(image.channels == 4 ? (size_t)image.width * 3 : 0);
@@ -465,6 +491,8 @@ void WriteJpegFile(HANDLE target, const std::wstring& shownPath, const Image& im
                 jpeg_write_marker(&info, JPEG_APP0 + 1, xmp.data(), (unsigned)xmp.size());
             if (!m.icc.empty())
                 jpeg_write_icc_profile(&info, m.icc.data(), (unsigned)m.icc.size());
+            if (!iptc.empty())
+                jpeg_write_marker(&info, JPEG_APP0 + 13, iptc.data(), (unsigned)iptc.size());
             for (size_t i = 0; i < comments.size(); ++i)
                 jpeg_write_marker(&info, JPEG_COM, (const JOCTET*)comments[i].data(),
                                   (unsigned)std::min(comments[i].size(), kMaxMarkerData));

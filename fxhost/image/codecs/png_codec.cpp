@@ -29,6 +29,7 @@
 #include "base/text_util.h"
 #include "image/codec_threads.h"
 #include "image/codecs/codec_support.h"
+#include "image/codecs/metadata/iptc_record.h"
 #include "image/codecs/metadata/metadata.h"
 #include "image/file_handle.h"
 
@@ -271,14 +272,30 @@ bool DecodeRows(png_structp png, png_infop info, png_infop end, const PngLayout&
     return PngStep(png, [&] { png_read_end(png, end); });
 }
 
-// Takes the texts, and an eXIf seen only after the pixels; makes the EXIF
-// and XMP upright. The orientation still to be applied (that of a late
-// eXIf), or 1.
+// Takes the IPTC record out of the texts: the first "Raw profile type
+// iptc" chunk's, damage said naming path; the chunk itself is not kept as
+// a text, since the record is written afresh.
+void TakeIptc(ImageMetadata& metadata, const std::wstring& path)
+{
+    auto& texts = metadata.texts;
+    for (auto t = texts.begin(); t != texts.end();)
+        if (_stricmp(t->keyword.c_str(), kIptcTextKeyword) == 0) {
+            if (metadata.iptc.empty())
+                metadata.iptc = IptcFromHexText(t->text, path);
+            t = texts.erase(t);
+        } else
+            ++t;
+}
+
+// Takes the texts, the IPTC record among them, and an eXIf seen only after
+// the pixels; makes the EXIF and XMP upright. The orientation still to be
+// applied (that of a late eXIf), or 1.
 int FinishMetadata(png_structp png, png_infop info, png_infop end, int applied,
                    ImageMetadata& metadata, const std::wstring& path)
 {
     TakeTexts(png, info, metadata);
     TakeTexts(png, end, metadata);
+    TakeIptc(metadata, path);
     int late = 1;
     if (metadata.exif.empty()) {
         TakeMetadata(png, end, metadata);
@@ -832,7 +849,8 @@ bool IsAscii(const std::string& text)
     return true;
 }
 
-// The texts to write: the input's own, JPEG comments as "Comment", XMP.
+// The texts to write: the input's own, JPEG comments as "Comment", XMP,
+// the IPTC record as the compressed hex text other programs read it from.
 std::vector<TextEntry> TextsOf(const ImageMetadata& metadata)
 {
     std::vector<TextEntry> texts;
@@ -851,6 +869,13 @@ std::vector<TextEntry> TextsOf(const ImageMetadata& metadata)
         t.keyword = kXmpKeyword;
         t.text = metadata.xmp;
         t.international = true;
+        texts.push_back(t);
+    }
+    if (!metadata.iptc.empty()) {
+        TextEntry t;
+        t.keyword = kIptcTextKeyword;
+        t.text = IptcHexText(metadata.iptc);
+        t.compressed = true;
         texts.push_back(t);
     }
     return texts;

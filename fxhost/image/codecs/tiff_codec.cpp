@@ -24,6 +24,7 @@
 #include "image/codec_threads.h"
 #include "image/codecs/codec_support.h"
 #include "image/codecs/metadata/exif_ifd.h"
+#include "image/codecs/metadata/iptc_record.h"
 #include "image/codecs/metadata/metadata.h"
 #include "image/file_handle.h"
 
@@ -477,6 +478,25 @@ std::vector<uint8_t> ExifOf(TIFF* tiff, FILE* file, const std::wstring& path)
     return ExifFromTiff(file, TIFFCurrentDirOffset(tiff), exif, gps, texts, path);
 }
 
+// The page's IPTC record (tag 33723); damage is said naming path. libtiff
+// reads the tag as bytes, but a tag typed LONG it turns into the host's
+// byte order, which in a big-endian file reverses each four bytes of the
+// record: the record is then read again in the file's order.
+std::vector<uint8_t> IptcOf(TIFF* tiff, const std::wstring& path)
+{
+    uint32_t length = 0;
+    void* data = nullptr;
+    if (!TIFFGetField(tiff, TIFFTAG_RICHTIFFIPTC, &length, &data) || !data || !length)
+        return std::vector<uint8_t>();
+    std::vector<uint8_t> bytes((const uint8_t*)data, (const uint8_t*)data + length);
+    if (TIFFIsByteSwapped(tiff) && bytes[0] != 0x1C && length % 4 == 0)
+        for (size_t i = 0; i < bytes.size(); i += 4) {
+            std::swap(bytes[i], bytes[i + 3]);
+            std::swap(bytes[i + 1], bytes[i + 2]);
+        }
+    return IptcFromTiffTag(bytes.data(), bytes.size(), path);
+}
+
 // The directories that are pages: reduced-size copies (thumbnails) are not.
 // One walk from the first directory, each read once after the one before
 // it (setting each directory by its number would walk from the first every
@@ -518,6 +538,7 @@ Image ReadTiffFile(FileHandle& input, const ReadOptions& options)
         layout.channels = HasAlphaForRgba(tiff, layout) ? 4 : 3;
     auto metadata = std::make_shared<ImageMetadata>();
     TakeMetadata(tiff, layout, *metadata);
+    metadata->iptc = IptcOf(tiff, path);
     Image image =
         AllocateShown(path, layout.width, layout.height, layout.channels, layout.orientation);
     RowPlacer placer(image, layout.orientation);
@@ -583,6 +604,8 @@ void SetTags(TIFF* tiff, const Image& image, const ImageMetadata& m, const ExifF
         TIFFSetField(tiff, TIFFTAG_ICCPROFILE, (uint32_t)m.icc.size(), m.icc.data());
     if (!m.xmp.empty())
         TIFFSetField(tiff, TIFFTAG_XMLPACKET, (uint32_t)m.xmp.size(), m.xmp.data());
+    if (!m.iptc.empty())
+        TIFFSetField(tiff, TIFFTAG_RICHTIFFIPTC, (uint32_t)m.iptc.size(), m.iptc.data());
     SetResolution(tiff, m.resolution);
     for (size_t i = 0; i < exif.texts.size(); ++i)
         if (!exif.texts[i].empty())

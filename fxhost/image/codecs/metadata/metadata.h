@@ -35,6 +35,7 @@ struct ImageMetadata {
     std::string iccName;       // the name a PNG gives its profile
     std::vector<uint8_t> exif; // TIFF-structured, from its byte-order mark
     std::string xmp;           // the XMP packet
+    std::vector<uint8_t> iptc; // the IPTC record's datasets, byte for byte
     Resolution resolution;
     std::optional<uint32_t> gamma;                         // PNG gAMA, times 100000
     std::optional<std::array<uint32_t, 8>> chromaticities; // PNG cHRM, times 100000
