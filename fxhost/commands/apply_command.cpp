@@ -3,6 +3,7 @@
 // under its partial name and takes its own only when complete, so an error,
 // a Ctrl-C or an end on the way leaves no output behind.
 #include <cstdio>
+#include <utility>
 
 #include "base/host_error.h"
 #include "base/stop_request.h"
@@ -54,7 +55,7 @@ void ApplyFile(const PreparedEffect& effect, const ApplyOptions& options, const 
     // The source is read for this output alone: it goes before the write.
     const EffectOutcome outcome = RenderFile(
         effect.Exports(), source, SourceAfterRender::Free, settings, output, {options.jpegQuality},
-        [&] { progress.Enter(RunStage::Writing); }, fade);
+        [&] { progress.Enter(RunStage::Writing); }, std::move(fade));
     progress.Finish();
     if (options.time)
         PrintTime(outcome.applySeconds, settings.rect);

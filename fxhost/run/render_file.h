@@ -26,9 +26,10 @@ enum class SourceAfterRender { Free, Keep };
 // "cancelled" one when the render was stopped or a stop was requested, the
 // output's own errors while writing; nothing is written then. The time spent
 // in FXApplyEffect is the outcome's. The fade blends the render with the
-// source (FadeRender) before the source goes and the copy is written.
+// source (FadeRender) before the source goes and the copy is written; its
+// mask's memory goes with the source's, before the write.
 EffectOutcome RenderFile(const EffectExports& exports, Image& source, SourceAfterRender after,
                          const EffectSettings& settings, OutputFile& output,
                          const WriteOptions& options,
                          const std::function<void()>& beforeWrite = nullptr,
-                         const EffectFade& fade = EffectFade());
+                         EffectFade fade = EffectFade());
