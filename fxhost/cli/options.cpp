@@ -40,6 +40,22 @@ static std::vector<uint8_t> BackgroundValue(const std::wstring& text)
     return bytes;
 }
 
+static int32_t OpacityValue(const std::wstring& text)
+{
+    int32_t percent;
+    if (!ParseInt32(text, &percent) || percent < 0 || percent > 100)
+        FailInput("--opacity takes a percentage of the effect from 0 to 100, not '" + Utf8(text) +
+                  "'");
+    return percent;
+}
+
+static std::wstring MaskValue(const std::wstring& text)
+{
+    if (text.empty())
+        FailInput("--mask takes a picture file, not an empty text");
+    return text;
+}
+
 // Options that take no value; false when the argument is none of them.
 static bool ApplyFlag(const std::wstring& arg, const ArgCursor& cursor, ApplyOptions& options)
 {
@@ -84,6 +100,10 @@ static bool ApplyValueOption(const std::wstring& arg, ArgCursor& cursor, ApplyOp
         options.frame = IntOptionValue(arg, cursor.Value());
     else if (arg == L"--jpeg-quality")
         options.jpegQuality = IntOptionValue(arg, cursor.Value());
+    else if (arg == L"--opacity")
+        options.opacity = OpacityValue(cursor.Value());
+    else if (arg == L"--mask")
+        options.mask = MaskValue(cursor.Value());
     else if (arg == L"-o" || arg == L"--output-dir")
         options.outputDir = cursor.Value();
     else if (arg == L"-j" || arg == L"--jobs")

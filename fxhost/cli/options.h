@@ -24,6 +24,8 @@ struct ApplyOptions {
     std::optional<int32_t> pixelType;
     std::optional<int32_t> frame;       // of a file of several frames, from 1
     std::optional<int32_t> jpegQuality; // of a JPEG output, 1 to 100
+    int32_t opacity = 100;              // --opacity: percent of the render kept, 0 to 100
+    std::optional<std::wstring> mask;   // --mask FILE: the effect's weight per pixel
     bool quiet = false;                 // no progress bar and no warnings
     bool progress = false;              // the progress bar even when stderr is no terminal
     bool time = false;

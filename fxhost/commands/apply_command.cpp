@@ -3,6 +3,7 @@
 // under its partial name and takes its own only when complete, so an error,
 // a Ctrl-C or an end on the way leaves no output behind.
 #include <cstdio>
+#include <utility>
 
 #include "base/host_error.h"
 #include "base/stop_request.h"
@@ -12,6 +13,7 @@
 #include "commands/exit_note.h"
 #include "image/image_io.h"
 #include "image/output_file.h"
+#include "run/effect_fade.h"
 #include "run/effect_module.h"
 #include "run/progress.h"
 #include "run/render_file.h"
@@ -46,10 +48,14 @@ void ApplyFile(const PreparedEffect& effect, const ApplyOptions& options, const 
     progress.Enter(RunStage::Rendering);
     EffectSettings settings = ChooseSettings(options, source, effect.ParameterText());
     settings.showProgress = settings.showProgress && showProgress;
+    EffectFade fade;
+    fade.opacity = options.opacity;
+    if (options.mask)
+        fade.mask = ReadMaskWeights(*options.mask, input, source.width, source.height);
     // The source is read for this output alone: it goes before the write.
-    const EffectOutcome outcome =
-        RenderFile(effect.Exports(), source, SourceAfterRender::Free, settings, output,
-                   {options.jpegQuality}, [&] { progress.Enter(RunStage::Writing); });
+    const EffectOutcome outcome = RenderFile(
+        effect.Exports(), source, SourceAfterRender::Free, settings, output, {options.jpegQuality},
+        [&] { progress.Enter(RunStage::Writing); }, std::move(fade));
     progress.Finish();
     if (options.time)
         PrintTime(outcome.applySeconds, settings.rect);
@@ -61,6 +67,8 @@ int RunApply(const ApplyOptions& options)
     // The cheap checks of both files come first: no module is loaded and
     // nothing read before the output is known to have a place to go.
     CheckInputPath(options.input);
+    if (options.mask)
+        CheckMaskPath(*options.mask);
     OutputFile output(options.output, options.input);
     const PreparedEffect effect(options);
     ThrowIfStopped();

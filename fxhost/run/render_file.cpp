@@ -23,12 +23,15 @@ static void CheckOutcome(const EffectOutcome& outcome)
 
 EffectOutcome RenderFile(const EffectExports& exports, Image& source, SourceAfterRender after,
                          const EffectSettings& settings, OutputFile& output,
-                         const WriteOptions& options, const std::function<void()>& beforeWrite)
+                         const WriteOptions& options, const std::function<void()>& beforeWrite,
+                         EffectFade fade)
 {
     output.CheckHolds(source.channels);
     Image destination = OutputCopy(source, output.Path());
     const EffectOutcome outcome = RunEffect(exports, source, destination, settings);
     CheckOutcome(outcome);
+    FadeRender(source, destination, fade);
+    fade = EffectFade();
     if (after == SourceAfterRender::Free)
         source = Image();
     ThrowIfStopped();

@@ -8,6 +8,7 @@
 #include "image/file_options.h"
 #include "image/image.h"
 #include "image/output_file.h"
+#include "run/effect_fade.h"
 #include "run/effect_module.h"
 #include "run/effect_run.h"
 
@@ -24,8 +25,11 @@ enum class SourceAfterRender { Free, Keep };
 // exit 1 when the module's effect phase failed or memory ran out, the
 // "cancelled" one when the render was stopped or a stop was requested, the
 // output's own errors while writing; nothing is written then. The time spent
-// in FXApplyEffect is the outcome's.
+// in FXApplyEffect is the outcome's. The fade blends the render with the
+// source (FadeRender) before the source goes and the copy is written; its
+// mask's memory goes with the source's, before the write.
 EffectOutcome RenderFile(const EffectExports& exports, Image& source, SourceAfterRender after,
                          const EffectSettings& settings, OutputFile& output,
                          const WriteOptions& options,
-                         const std::function<void()>& beforeWrite = nullptr);
+                         const std::function<void()>& beforeWrite = nullptr,
+                         EffectFade fade = EffectFade());

@@ -5,6 +5,7 @@
 // as the user had it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <regex>
 #include <string>
 #include <vector>
@@ -498,6 +499,81 @@ TEST(FxhostApply, FailedOrCancelledRenderLeavesEveryFileAsItWas)
         EXPECT_EQ(before, ReadBytes(folder.Path(L"out.pam")));
         EXPECT_EQ(input, ReadBytes(folder.Path(L"in.pam")));
         EXPECT_EQ(std::vector<std::wstring>({L"in.pam", L"out.pam"}), folder.Files());
+    }
+}
+
+// The weight the test gives a mask pixel: grey as it is, colour by its
+// Rec. 601 luma to the nearest, alpha multiplying to the nearest.
+int TestMaskWeight(const uint8_t* pixel, int channels)
+{
+    if (channels == 1)
+        return pixel[0];
+    // Thousandths, divided once: an exact half stays exact.
+    const double luma =
+        std::floor((299 * pixel[0] + 587 * pixel[1] + 114 * pixel[2]) / 1000.0 + 0.5);
+    return channels == 3 ? (int)luma : (int)std::floor(luma * pixel[3] / 255 + 0.5);
+}
+
+// The render faded into the source: each byte s + (r - s) x P/100 x m/255,
+// to the nearest with halves up; m the mask's weight, or 255 without one.
+Picture Faded(const Picture& source, const Picture& render, int opacity, const Picture* mask)
+{
+    Picture out = render;
+    for (int y = 0; y < source.height; ++y)
+        for (int x = 0; x < source.width; ++x) {
+            const int m = mask ? TestMaskWeight(mask->At(x, y), mask->channels) : 255;
+            for (int c = 0; c < source.channels; ++c) {
+                const int s = source.At(x, y)[c], r = render.At(x, y)[c];
+                out.At(x, y)[c] =
+                    (uint8_t)std::floor(s + (r - s) * (opacity * m / 25500.0) + 0.5 + 1e-9);
+            }
+        }
+    return out;
+}
+
+// --opacity and --mask blend the stand-in's render with the input, inside
+// and outside the rectangle, whatever the kinds of picture and mask.
+TEST(FxhostApply, OpacityAndMaskBlendTheRenderWithTheInput)
+{
+    struct Case {
+        const char* name;
+        int channels;
+        const wchar_t* input;
+        int opacity;      // -1: no --opacity
+        int maskChannels; // 0: no mask
+        const wchar_t* mask;
+    };
+    const Case cases[] = {
+        {"opacity alone", 3, L"in.ppm", 40, 0, nullptr},
+        {"opacity 0", 4, L"in.png", 0, 0, nullptr},
+        {"grey mask", 1, L"in.pgm", -1, 1, L"mask.pgm"},
+        {"colour mask at 70 %", 4, L"in.pam", 70, 3, L"mask.ppm"},
+        {"mask with alpha", 3, L"in.png", 55, 4, L"mask.png"},
+    };
+    const Rect rect = {2, 1, 20, 15};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Picture source = PatternPicture(kWidth, kHeight, c.channels);
+        // A mask unlike the input, which runs through every weight.
+        Picture mask = PatternPicture(kWidth, kHeight, c.maskChannels ? c.maskChannels : 1);
+        for (size_t i = 0; i < mask.pixels.size(); ++i)
+            mask.pixels[i] = (uint8_t)(mask.pixels[i] * 7 + i / 5);
+        ScratchFolder folder;
+        WritePicture(folder.Path(c.input), source);
+        std::vector<std::wstring> args = {L"apply",    L"--quiet", L"--module", BuiltFile(kFake),
+                                          L"--params", L"13",      L"--rect",   RectArg(rect)};
+        if (c.opacity >= 0)
+            args.insert(args.end(), {L"--opacity", std::to_wstring(c.opacity)});
+        if (c.mask) {
+            WritePicture(folder.Path(c.mask), mask);
+            args.insert(args.end(), {L"--mask", c.mask});
+        }
+        args.insert(args.end(), {c.input, L"out.pam"});
+        const FxhostRun run = folder.Run(args);
+        ASSERT_EQ(0u, run.exitCode) << run.err;
+        const Picture expected = Faded(source, ExpectedShift(source, rect, {}, 13),
+                                       c.opacity >= 0 ? c.opacity : 100, c.mask ? &mask : nullptr);
+        EXPECT_EQ("", FirstDifference(expected, ReadNetpbm(folder.Path(L"out.pam"))));
     }
 }
 

@@ -116,6 +116,7 @@ TEST(FxhostBatch, OutputsAreTheSingleFileRunsWhateverTheWorkers)
         {"rect", {L"--rect", L"2,3,12,12"}, L""},
         {"png", {L"--params", L"30 1 4 0"}, L"png"},
         {"pam", {L"--high-quality"}, L"pam"},
+        {"opacity", {L"--opacity", L"35", L"--rect", L"1,2,11,14"}, L"png"},
     };
     for (const Settings& s : table) {
         SCOPED_TRACE(s.name);
@@ -241,6 +242,8 @@ TEST(FxhostBatch, RefusalsAreOneLineAndWriteNothing)
         {{L"--format", L"png", L"rgb.ppm", L"x.ppm"}, "--format needs --output-dir"},
         {{L"-o", L"new", L"--module", L"missing.dll", L"rgb.ppm"},
          "cannot load the module 'missing.dll'"},
+        {{L"-o", L"new", L"--mask", L"missing.pgm", L"rgb.ppm"},
+         "--mask: cannot open 'missing.pgm': there is no such file"},
     };
     ScratchFolder folder;
     WriteInputs(folder);
@@ -296,6 +299,50 @@ TEST(FxhostBatch, ABadFileFailsAloneAndTheRestAreWritten)
             EXPECT_TRUE(SingleRun(folder, options, name, name) ==
                         ReadBytes(folder.Path(dir + L"\\" + name)))
                 << Narrow(name);
+    }
+}
+
+// With --mask, each worker fades every file as a single run does; an input
+// of another size than the mask fails alone with the line that names both.
+TEST(FxhostBatch, MaskAndOpacityGiveTheSingleRunsBytes)
+{
+    const Input inputs[] = {{L"rgb.ppm", 24, 18, 3},
+                            {L"grey.pgm", 24, 18, 1},
+                            {L"rgba.png", 24, 18, 4},
+                            {L"small.ppm", 10, 18, 3}};
+    ScratchFolder folder;
+    for (const Input& input : inputs) {
+        const Picture picture = PatternPicture(input.width, input.height, input.channels);
+        if (EndsWith(input.name, L".png"))
+            WritePng(folder.Path(input.name), picture);
+        else
+            WriteNetpbm(folder.Path(input.name), picture, false);
+    }
+    Picture mask = PatternPicture(24, 18, 1);
+    for (uint8_t& byte : mask.pixels)
+        byte = (uint8_t)(byte * 5);
+    WriteNetpbm(folder.Path(L"mask.pgm"), mask, false);
+    CreateDirectoryW(folder.Path(L"single").c_str(), nullptr);
+    const std::vector<std::wstring> options = {L"--params", L"60 1 4 1", L"--opacity",
+                                               L"65",       L"--mask",   L"mask.pgm"};
+    const std::vector<std::wstring> good = {L"grey.pgm", L"rgb.ppm", L"rgba.png"};
+    std::vector<std::string> expected;
+    for (const std::wstring& name : good)
+        expected.push_back(SingleRun(folder, options, name, name));
+    for (const wchar_t* jobs : {L"1", L"3"}) {
+        SCOPED_TRACE(Narrow(jobs) + " workers");
+        const std::wstring dir = std::wstring(L"out") + jobs;
+        const FxhostRun run =
+            folder.Run(Concat(Concat({L"apply", L"-j", jobs}, options),
+                              {L"-o", dir, L"rgb.ppm", L"grey.pgm", L"small.ppm", L"rgba.png"}));
+        EXPECT_EQ(1u, run.exitCode) << run.err;
+        EXPECT_NE(std::string::npos,
+                  run.err.find("--mask 'mask.pgm' is 24 x 18; it must be the size of "))
+            << run.err;
+        EXPECT_EQ(good, Entries(folder, dir));
+        for (size_t i = 0; i < good.size(); ++i)
+            EXPECT_TRUE(expected[i] == ReadBytes(folder.Path(dir + L"\\" + good[i])))
+                << Narrow(good[i]) << " differs from the single-file run";
     }
 }
 

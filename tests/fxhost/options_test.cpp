@@ -159,6 +159,23 @@ TEST(FxhostOptions, CommandsHelpAndVersion)
             .apply.effect);
 }
 
+// --opacity keeps 100 % unless given, takes both ends of its range, and
+// --mask keeps the file as given.
+TEST(FxhostOptions, OpacityAndMask)
+{
+    const ApplyOptions plain = ParseCommandLine(Args({L"apply", L"a", L"b"})).apply;
+    EXPECT_EQ(100, plain.opacity);
+    EXPECT_FALSE(plain.mask.has_value());
+    EXPECT_EQ(0, ParseCommandLine(Args({L"apply", L"--opacity", L"0", L"a", L"b"})).apply.opacity);
+    EXPECT_EQ(100, ParseCommandLine(Args({L"apply", L"--opacity=100", L"a", L"b"})).apply.opacity);
+    const ApplyOptions masked =
+        ParseCommandLine(Args({L"apply", L"--mask", L"-m.png", L"--opacity", L"7", L"a", L"b"}))
+            .apply;
+    EXPECT_EQ(L"-m.png", masked.mask.value_or(L"none"));
+    EXPECT_EQ(7, masked.opacity);
+    EXPECT_EQ(L"a", masked.input);
+}
+
 TEST(FxhostOptions, RefusedCommandLinesNameTheProblem)
 {
     const Refusal cases[] = {
@@ -195,6 +212,17 @@ TEST(FxhostOptions, RefusedCommandLinesNameTheProblem)
         {Args({L"query", L"m.dll"}), "query takes no file"},
         {Args({L"query", L"--quiet"}), "unknown option '--quiet'"},
         {Args({L"list", L"extra"}), "list takes no arguments"},
+        {Args({L"apply", L"--opacity", L"101", L"a", L"b"}),
+         "--opacity takes a percentage of the effect from 0 to 100, not '101'"},
+        {Args({L"apply", L"--opacity=-1", L"a", L"b"}), "from 0 to 100, not '-1'"},
+        {Args({L"apply", L"--opacity", L"half", L"a", L"b"}), "from 0 to 100, not 'half'"},
+        {Args({L"apply", L"--opacity", L"50.5", L"a", L"b"}), "from 0 to 100, not '50.5'"},
+        {Args({L"apply", L"--opacity=", L"a", L"b"}), "from 0 to 100, not ''"},
+        {Args({L"apply", L"a", L"b", L"--opacity"}), "option --opacity needs a value"},
+        {Args({L"apply", L"--mask=", L"a", L"b"}), "--mask takes a picture file, not an empty"},
+        // edit has no fade yet: it says so rather than ignore them.
+        {Args({L"edit", L"--opacity", L"50", L"a"}), "unknown option '--opacity' of edit"},
+        {Args({L"edit", L"--mask", L"m.png", L"a"}), "unknown option '--mask' of edit"},
     };
     for (const Refusal& c : cases)
         ExpectRefused(c);
@@ -387,7 +415,8 @@ std::string SettingsOf(const ApplyOptions& o)
     text += "|" + std::string(o.background.begin(), o.background.end()) + "|" +
             std::to_string(o.pixelType.value_or(-1)) + "|" + std::to_string(o.frame.value_or(-1)) +
             "|" + std::to_string(o.jpegQuality.value_or(-1)) + "|" + (o.quiet ? "q" : "") +
-            (o.progress ? "p" : "") + (o.time ? "t" : "") + "|" + Utf8(o.format);
+            (o.progress ? "p" : "") + (o.time ? "t" : "") + "|" + Utf8(o.format) + "|" +
+            std::to_string(o.opacity) + "|" + (o.mask ? "mask " + Utf8(*o.mask) : "");
     return text;
 }
 
@@ -431,6 +460,8 @@ TEST(FxhostOptions, BatchInputsAndTheWorkersOptions)
          Args({L"a.jpg", L"-b.jpg"}), 2},
         {Args({L"apply", L"--module", L"x y.dll", L"--degrees", L"7", L"--width=3",
                L"--counter-clockwise", L"--high-quality", L"--progress", L"-o", L"out", L"a.png"}),
+         Args({L"a.png"}), -1},
+        {Args({L"apply", L"--opacity", L"40", L"--mask=m a.png", L"-o", L"out", L"a.png"}),
          Args({L"a.png"}), -1},
     };
     for (const Case& c : cases) {

@@ -168,6 +168,52 @@ TEST_F(Refusals, EachIsOneLineNamingTheUsersPathInWordsAndWritesNothing)
     EXPECT_EQ("an older file that must survive", ReadBytes(m_folder.Path(L"locked.png")));
 }
 
+// A mask that is missing, a folder, no picture or of another size than
+// the input is refused in one line that names it as given, before the
+// render, and nothing is written; a missing one before the module is loaded.
+TEST_F(Refusals, MasksThatCannotBeUsed)
+{
+    WriteNetpbm(m_folder.Path(L"small.pgm"), PatternPicture(kWidth - 1, kHeight, 1), false);
+    WriteNetpbm(m_folder.Path(L"tall.ppm"), PatternPicture(kWidth, kHeight + 1, 3), false);
+    struct Case {
+        std::vector<std::wstring> args; // after "apply --quiet"
+        std::string start;              // the line's start after "fxhost: "
+        std::string end;                // and its end, without the line feed
+    };
+    const std::vector<std::wstring> fake = {L"--module", BuiltFile(L"fake_effect.dll")};
+    const std::vector<std::wstring> partial = Partial();
+    auto with = [](std::vector<std::wstring> a, const std::vector<std::wstring>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const Case cases[] = {
+        {with(partial, {L"--mask", L"nomask.png", L"rgb.ppm", L"out.png"}),
+         "--mask: cannot open 'nomask.png': there is no such file", ""},
+        {with(partial, {L"--mask", L"indir", L"rgb.ppm", L"out.png"}),
+         "--mask: cannot open 'indir': it is a folder, not an image file", ""},
+        {with(fake, {L"--mask", L"garbage.png", L"rgb.ppm", L"out.png"}),
+         "--mask: 'garbage.png' is not an image fxhost can read", ""},
+        {with(fake, {L"--mask", L"huge.pam", L"rgb.ppm", L"out.png"}), "--mask: ", "huge.pam"},
+        {with(fake, {L"--mask", L"small.pgm", L"--opacity", L"50", L"rgb.ppm", L"out.png"}),
+         "--mask 'small.pgm' is 39 x 30; it must be the size of 'rgb.ppm', 40 x 30", ""},
+        {with(fake, {L"--mask=tall.ppm", L"rgb.ppm", L"out.png"}),
+         "--mask 'tall.ppm' is 40 x 31; it must be the size of 'rgb.ppm', 40 x 30", ""},
+    };
+    const std::vector<std::wstring> before = Entries(m_folder.Path(L""));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        const FxhostRun run = m_folder.Run(with({L"apply", L"--quiet"}, c.args));
+        EXPECT_EQ(2u, run.exitCode);
+        EXPECT_EQ("", run.out);
+        EXPECT_EQ(0u, run.err.find("fxhost: " + c.start)) << run.err;
+        EXPECT_EQ(run.err.size() - 1, run.err.find('\n')) << "not one line: " << run.err;
+        if (!c.end.empty()) {
+            EXPECT_NE(std::string::npos, run.err.find(c.end)) << run.err;
+        }
+        EXPECT_EQ(before, Entries(m_folder.Path(L"")));
+    }
+}
+
 struct Warning {
     std::vector<std::wstring> options; // between "apply" and the files
     std::string line; // the whole stderr line after "fxhost: warning: "; empty: no line at all

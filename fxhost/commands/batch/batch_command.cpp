@@ -22,6 +22,7 @@
 #include "commands/commands.h"
 #include "commands/effect_choice.h"
 #include "commands/exit_note.h"
+#include "run/effect_fade.h"
 #include "run/effect_module.h"
 #include "run/progress.h"
 
@@ -333,6 +334,9 @@ int Summarise(const Batch& batch, bool quiet)
 int RunBatch(const ApplyOptions& options)
 {
     StoppableWork stoppable;
+    // A missing mask would fail every file: it is refused before anything starts.
+    if (options.mask)
+        CheckMaskPath(*options.mask);
     const std::vector<BatchJob> jobs = PlanBatch(options);
     const int count = WorkerCount(options, jobs.size());
     const std::wstring commandLine = WorkerCommandLine(options);
