@@ -85,11 +85,12 @@ no_output out-kill.png "fxhost.exe killed"
 
 # timeout signals the whole process group, fxhost.exe too, at any stage:
 # status 124 and one line that says how the run ended. The picture takes
-# several seconds.
+# several seconds, its noise written as PNG on one thread: on many
+# processors the run would otherwise end within the second.
 { printf 'P6\n%d %d\n255\n' 4000 3000; head -c $((4000 * 3000 * 3)) /dev/urandom; } >bigger.ppm
 for seconds in 0.2 1; do
   status=0
-  timeout "$seconds" "$ROOT/run" fxhost apply --high-quality bigger.ppm out-timeout.png \
+  FXHOST_THREADS=1 timeout "$seconds" "$ROOT/run" fxhost apply --high-quality bigger.ppm out-timeout.png \
     2>timeout.log || status=$?
   [ "$status" -eq 124 ] || fail "timeout $seconds: exit status $status, not 124"
   lines=$(grep -c '^fxhost: ' timeout.log)
