@@ -21,6 +21,9 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 # Job control: each background command in a process group of its own, which
 # takes SIGINT as a terminal's foreground job does.
 set -m
+# Every run here must outlast the signal sent to it: the noise PNGs are
+# written on one thread, which takes seconds on any number of processors.
+export FXHOST_THREADS=1
 
 # A picture whose render and PNG encoding take a few seconds: random RGB bytes.
 width=3000 height=2000
@@ -85,12 +88,11 @@ no_output out-kill.png "fxhost.exe killed"
 
 # timeout signals the whole process group, fxhost.exe too, at any stage:
 # status 124 and one line that says how the run ended. The picture takes
-# several seconds, its noise written as PNG on one thread: on many
-# processors the run would otherwise end within the second.
+# several seconds.
 { printf 'P6\n%d %d\n255\n' 4000 3000; head -c $((4000 * 3000 * 3)) /dev/urandom; } >bigger.ppm
 for seconds in 0.2 1; do
   status=0
-  FXHOST_THREADS=1 timeout "$seconds" "$ROOT/run" fxhost apply --high-quality bigger.ppm out-timeout.png \
+  timeout "$seconds" "$ROOT/run" fxhost apply --high-quality bigger.ppm out-timeout.png \
     2>timeout.log || status=$?
   [ "$status" -eq 124 ] || fail "timeout $seconds: exit status $status, not 124"
   lines=$(grep -c '^fxhost: ' timeout.log)
