@@ -212,7 +212,7 @@ AllocationWatch::Calloc AllocationWatch::s_calloc;
 AllocationWatch::Realloc AllocationWatch::s_realloc;
 AllocationWatch::Free AllocationWatch::s_free;
 
-// Values that do not compress, from a fixed seed: the pixels of an RGB
+// Values that do not compress, the same on every run: the pixels of an RGB
 // picture take several bands and IDAT chunks.
 Image NoiseImage(int width, int height, int channels, bool twoLevels)
 {

@@ -34,7 +34,7 @@ int ThreadCount()
     return count;
 }
 
-// Values that do not compress, from a fixed seed, over a gradient: strips
+// Values that do not compress, the same on every run, over a gradient: strips
 // of every size Deflate makes, and rows whose differences matter.
 Image NoiseImage(int width, int height, int channels)
 {
