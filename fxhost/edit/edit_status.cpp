@@ -6,6 +6,7 @@
 
 #include "base/text_util.h"
 #include "edit/edit_window.h"
+#include "edit/window/control_text.h"
 #include "edit/slider_note.h"
 #include "edit/status_fit.h"
 
@@ -18,18 +19,6 @@ void EditWindow::SetStatus(const std::wstring& text, size_t keepFrom)
     ShowFittedStatus();
 }
 
-// The width of a text in the status line's font.
-static int StatusTextWidth(HWND status, const std::wstring& text)
-{
-    HDC dc = GetDC(status);
-    HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageW(status, WM_GETFONT, 0, 0));
-    SIZE size = {0, 0};
-    GetTextExtentPoint32W(dc, text.c_str(), (int)text.size(), &size);
-    SelectObject(dc, old);
-    ReleaseDC(status, dc);
-    return size.cx;
-}
-
 void EditWindow::ShowFittedStatus()
 {
     if (!m_status)
@@ -38,7 +27,7 @@ void EditWindow::ShowFittedStatus()
     GetClientRect(m_status, &line);
     const std::wstring shown =
         FitStatusText(m_statusText, m_statusKeep, line.right - line.left,
-                      [&](const std::wstring& text) { return StatusTextWidth(m_status, text); });
+                      [&](const std::wstring& text) { return ControlTextWidth(m_status, text); });
     SetWindowTextW(m_status, shown.c_str());
 }
 

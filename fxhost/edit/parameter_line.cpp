@@ -10,6 +10,7 @@
 #include "base/host_error.h"
 #include "base/text_util.h"
 #include "edit/edit_window.h"
+#include "edit/window/control_text.h"
 
 static const wchar_t kLabel[] = L"&Parameters";
 static const int kLabelGap = 6; // between the label and the box
@@ -19,13 +20,7 @@ static int LabelWidth(HWND control)
 {
     std::wstring text(kLabel);
     text.erase(std::remove(text.begin(), text.end(), L'&'), text.end());
-    HDC dc = GetDC(control);
-    HGDIOBJ old = SelectObject(dc, (HFONT)SendMessageW(control, WM_GETFONT, 0, 0));
-    SIZE size = {0, 0};
-    GetTextExtentPoint32W(dc, text.c_str(), (int)text.size(), &size);
-    SelectObject(dc, old);
-    ReleaseDC(control, dc);
-    return size.cx;
+    return ControlTextWidth(control, text);
 }
 
 void EditWindow::CreateParameterLine()

@@ -1,8 +1,23 @@
-// The threads a writer compresses its parts of a picture on: how many, and
-// running the parts on them so that every thread is joined on every way out.
+// What the writers that compress a picture in parts (PNG bands, TIFF
+// strips) share: the threads they compress on, how many, and running the
+// parts on them so that every thread is joined on every way out; and the
+// deflate stream of one part.
 #pragma once
 
+#include <zlib.h>
+
 #include <functional>
+
+// A deflate stream, ended however its part's work ends.
+struct DeflateStream {
+    z_stream z;
+    bool open = false;
+    ~DeflateStream()
+    {
+        if (open)
+            deflateEnd(&z);
+    }
+};
 
 // The threads for compressing one picture's parts: FXHOST_THREADS when it is
 // set, else the processors, at most 16.

@@ -622,17 +622,6 @@ struct CompressedBand {
     bool noMemory = false; // the failure was memory running out
 };
 
-// A deflate stream, ended however its band's work ends.
-struct DeflateStream {
-    z_stream z;
-    bool open = false;
-    ~DeflateStream()
-    {
-        if (open)
-            deflateEnd(&z);
-    }
-};
-
 // Filters the band's rows and deflates them, primed with the tail of the
 // band before; the zlib stream is ended on every way out.
 void CompressBandInto(const BandSource& source, int band, CompressedBand& result)

@@ -660,17 +660,6 @@ struct CompressedStrip {
     bool noMemory = false; // the failure was memory running out
 };
 
-// A deflate stream, ended however its strip's work ends.
-struct DeflateStream {
-    z_stream z;
-    bool open = false;
-    ~DeflateStream()
-    {
-        if (open)
-            deflateEnd(&z);
-    }
-};
-
 // The horizontal predictor on one row of 8-bit samples: each sample less
 // the same sample of the pixel before it, the first pixel as it is.
 void DifferenceRow(const uint8_t* row, size_t bytes, int channels, uint8_t* out)
